@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #include "engine/base/memory.h"
@@ -22,7 +23,9 @@ static uint64_t workerCount;
 static BulkWorker* workers;
 static void (*passFn)(void* item, uint64_t value);
 static uint64_t passValue;
-static SDL_atomic_t remaining;
+// A standard atomic rather than SDL's: same ordering (acquire-release on the
+// count), and visible to ThreadSanitizer, which cannot see into SDL.
+static std::atomic<int> remaining;
 static SDL_sem* doneSignal;
 static bool workersQuit;
 
@@ -33,7 +36,7 @@ static int workerLoop(void* data) {
         if (workersQuit) return 0;
         for (uint64_t i = 0; i < self->count; i++) passFn(self->items[i], passValue);
         // The worker that finishes last wakes the main thread, exactly once per pass.
-        if (SDL_AtomicAdd(&remaining, -1) == 1) SDL_SemPost(doneSignal);
+        if (remaining.fetch_sub(1, std::memory_order_acq_rel) == 1) SDL_SemPost(doneSignal);
     }
 }
 
@@ -91,7 +94,7 @@ void qnBulk(List* list, void (*fn)(void* item, uint64_t value), uint64_t value) 
     const uint64_t n = list->count;
     if (n == 0) return;
     if (workerCount != 0) {
-        SDL_AtomicSet(&remaining, static_cast<int>(workerCount));
+        remaining.store(static_cast<int>(workerCount), std::memory_order_relaxed);
         const uint64_t chunk = n / workerCount + 1;
         passFn = fn;
         passValue = value;
