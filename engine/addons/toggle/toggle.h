@@ -54,8 +54,10 @@ void tglQuit();
 // parent: an already placed box whose rectangle is the unit square of the
 // Toggler's layout (the parent stays the owner's); its z must be at least 2.
 // switchStart: the fraction of the parent's width where the switch region
-// begins (0 <= switchStart < 1); the label takes the rest. The textures stay
-// the owner's. There is no single destroy: Togglers live to the last tglQuit.
+// begins (0 <= switchStart < 1); the label takes the rest. state: any
+// non-zero value is on; the knob starts settled at that end. The textures
+// stay the owner's. There is no single destroy: Togglers live to the last
+// tglQuit.
 Toggler* tglCreateToggler(const char* text, Box* parent, uint8_t state, double switchStart,
                           Texture* onTexture, Texture* offTexture, uint32_t onColour, uint32_t offColour);
 // Switches when state (any non-zero value meaning on) differs from the
