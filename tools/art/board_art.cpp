@@ -103,6 +103,16 @@ Image paintCorner(int size, bool right, bool bottom)
         }
         return c;
     }, soft);
-    drawOver(image, paintSide(size, right));
+    // Under the side's anti-aliased edge the bracket takes the side's own
+    // colour: a half-covered edge pixel then looks the same drawn once over
+    // the bracket or twice over itself.
+    Image side = paintSide(size, right);
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        const Rgba &over = side.pixels[i];
+        Rgba &under = image.pixels[i];
+        if (over.a > 0 && under.a > 0)
+            under = {over.r / over.a * under.a, over.g / over.a * under.a, over.b / over.a * under.a, under.a};
+    }
+    drawOver(image, side);
     return image;
 }
