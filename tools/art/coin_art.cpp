@@ -4,9 +4,11 @@
 
 #include <cmath>
 
+namespace {
 struct CoinColours {
     Rgba base, dark;
 };
+} // namespace
 
 static CoinColours coinColours(CoinKind kind)
 {

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace {
+
 // One channel of coverage, the size of the banner.
 struct Mask {
     int width = 0, height = 0;
@@ -21,6 +23,15 @@ struct Mask {
         return values[static_cast<size_t>(y) * width + x];
     }
 };
+
+struct TitleLayout {
+    Mask letters;
+    Vec2 coinCentres[2];
+    float coinRadius;  // image units
+    float left, right; // extent of the title, image units
+};
+
+} // namespace
 
 static Mask makeMask(int width, int height)
 {
@@ -83,13 +94,6 @@ static void paintMask(Image &image, const Mask &mask, int shiftX, int shiftY, co
         return c;
     });
 }
-
-struct TitleLayout {
-    Mask letters;
-    Vec2 coinCentres[2];
-    float coinRadius; // image units
-    float left, right; // extent of the title, image units
-};
 
 // Places the letters one by one with extra tracking; an O leaves room for a
 // coin as wide as the letter, centred on the capitals' middle line.
