@@ -54,10 +54,13 @@ void destroyAllBoxes() {
     while (qnBoxes.count) qnDestroyBox(qnListAt<Box>(&qnBoxes, 0));
 }
 
+__attribute__((weak)) void prepareEngineTestDir(const std::string&) {}
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     dir = makeTempDir("quarn-test");
     if (dir.empty() || chdir(dir.c_str()) != 0) return 2;
+    prepareEngineTestDir(dir);
     qnInit("Quarn test");
     const int result = RUN_ALL_TESTS();
     std::fflush(stdout);

@@ -11,6 +11,10 @@ struct Box;
 
 // The working folder the engine was started in (a temporary folder).
 const std::string& engineTestDir();
+// A test may define this to fill the working folder before the engine
+// starts (a "settings" or "keybinds" file for qnInit to read); the default
+// does nothing.
+void prepareEngineTestDir(const std::string& dir);
 // Runs n frames.
 void runFrames(int n = 1);
 // Reads back the frame just drawn (the back buffer), rows top first, as
