@@ -19,6 +19,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/typing_box.h"
 #include "tests/support/engine_main.h"
+#include "tests/support/input.h"
 #include "tests/support/process.h"
 
 namespace {
@@ -45,51 +46,10 @@ void push(SDL_Event e) {
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
 }
 
-void pushKey(uint32_t type, SDL_Keycode sym, bool repeat = false) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.windowID = SDL_GetWindowID(qnWindow());
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.repeat = repeat;
-    e.key.keysym.sym = sym;
-    push(e);
-}
-
-void pushButton(uint32_t type, uint8_t button, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.windowID = SDL_GetWindowID(qnWindow());
-    e.button.button = button;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = x;
-    e.button.y = y;
-    push(e);
-}
-
-void pushClick(uint8_t button, int x, int y) {
-    pushButton(SDL_MOUSEBUTTONDOWN, button, x, y);
-    pushButton(SDL_MOUSEBUTTONUP, button, x, y);
-}
-
-void pushWheel(int x, int y, uint32_t direction = SDL_MOUSEWHEEL_NORMAL) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEWHEEL;
-    e.wheel.windowID = SDL_GetWindowID(qnWindow());
-    e.wheel.x = x;
-    e.wheel.y = y;
-    e.wheel.preciseX = static_cast<float>(x);
-    e.wheel.preciseY = static_cast<float>(y);
-    e.wheel.direction = direction;
-    push(e);
-}
-
-void pushText(const char* text) {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    e.text.windowID = SDL_GetWindowID(qnWindow());
-    std::strncpy(e.text.text, text, sizeof e.text.text - 1);
-    push(e);
+// A press and its release at one window-relative place.
+void pushClick(uint8_t button, double x, double y) {
+    pushPress(button, x, y);
+    pushRelease(button, x, y);
 }
 
 void pushWindowEvent(uint8_t event, int data1 = 0, int data2 = 0) {
@@ -203,12 +163,12 @@ TEST_F(Frame, SizeChangeSetsTheViewportAtOnceAndTheAspectFromTheWindow) {
 TEST_F(Frame, HeldKeyTriggersOnceOnPressAndOnceOnRelease) {
     KeyBind* a = recordedBind("A", qnKeyboardInput(SDLK_a));
     recordedBind("B", qnKeyboardInput(SDLK_b));
-    pushKey(SDL_KEYDOWN, SDLK_a);
-    for (int i = 0; i < 3; i++) pushKey(SDL_KEYDOWN, SDLK_a, true);
+    pushKey(true, SDLK_a);
+    for (int i = 0; i < 3; i++) pushKey(true, SDLK_a, true);
     runFrames(1);
     EXPECT_EQ(seen, (std::vector<std::string>{"A down"}));
     EXPECT_TRUE(a->held);
-    pushKey(SDL_KEYUP, SDLK_a);
+    pushKey(false, SDLK_a);
     runFrames(1);
     EXPECT_EQ(seen, (std::vector<std::string>{"A down", "A up"}));
     EXPECT_FALSE(a->held);
@@ -224,11 +184,11 @@ TEST_F(Frame, ActiveTypingBoxTakesKeysAndTextButNotReleases) {
     qnSetTypingBoxText(tb, "abcd");
     qnCaptureNextInput(capture);
 
-    pushKey(SDL_KEYDOWN, SDLK_BACKSPACE);
-    pushKey(SDL_KEYDOWN, SDLK_BACKSPACE, true);  // repeats count while typing
-    pushKey(SDL_KEYDOWN, SDLK_BACKSPACE, true);
-    pushKey(SDL_KEYDOWN, SDLK_ESCAPE);           // ignored by the box, hidden from binds and capture
-    pushKey(SDL_KEYUP, SDLK_ESCAPE);             // releases still reach the binds
+    pushKey(true, SDLK_BACKSPACE);
+    pushKey(true, SDLK_BACKSPACE, true);  // repeats count while typing
+    pushKey(true, SDLK_BACKSPACE, true);
+    pushKey(true, SDLK_ESCAPE);           // ignored by the box, hidden from binds and capture
+    pushKey(false, SDLK_ESCAPE);             // releases still reach the binds
     pushText("xy");
     runFrames(1);
     EXPECT_STREQ(tb->text, "axy");
@@ -240,8 +200,8 @@ TEST_F(Frame, ActiveTypingBoxTakesKeysAndTextButNotReleases) {
     tb->onCommit = [](TypingBox*) { seen.push_back("commit"); };
     seen.clear();
     qnCaptureNextInput(nullptr);
-    pushKey(SDL_KEYDOWN, SDLK_RETURN);
-    pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+    pushKey(true, SDLK_RETURN);
+    pushKey(true, SDLK_ESCAPE);
     runFrames(1);
     EXPECT_EQ(qnActiveTypingBox, nullptr);
     EXPECT_EQ(seen, (std::vector<std::string>{"commit", "Pause Menu down"}));
@@ -268,10 +228,10 @@ TEST_F(Frame, CaptureTakesTheNextPressOnly) {
     recordedBind("Scroll Up", qnWheelInput(true));
 
     qnCaptureNextInput(capture);
-    pushKey(SDL_KEYDOWN, SDLK_a, true);  // a repeat: not an input, still armed
-    pushKey(SDL_KEYDOWN, SDLK_b);        // captured
-    pushKey(SDL_KEYDOWN, SDLK_c);        // disarmed again: the binds
-    pushKey(SDL_KEYUP, SDLK_b);
+    pushKey(true, SDLK_a, true);  // a repeat: not an input, still armed
+    pushKey(true, SDLK_b);        // captured
+    pushKey(true, SDLK_c);        // disarmed again: the binds
+    pushKey(false, SDLK_b);
     runFrames(1);
     EXPECT_EQ(captured, (std::vector<uint64_t>{0x100000062}));
     EXPECT_EQ(seen, (std::vector<std::string>{"C down", "B up"}));
@@ -280,10 +240,10 @@ TEST_F(Frame, CaptureTakesTheNextPressOnly) {
     captured.clear();
     seen.clear();
     qnCaptureNextInput(capture);
-    pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 10, 10);
+    pushPress(SDL_BUTTON_MIDDLE, 0.01, 0.01);
     runFrames(1);
     qnCaptureNextInput(capture);
-    pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 10, 10);
+    pushRelease(SDL_BUTTON_MIDDLE, 0.01, 0.01);
     runFrames(1);
     EXPECT_EQ(captured, (std::vector<uint64_t>{0x200000002}));
     EXPECT_EQ(seen, (std::vector<std::string>{"Middle up"}));
@@ -297,8 +257,8 @@ TEST_F(Frame, CaptureTakesTheNextPressOnly) {
     } wheels[] = {{0, 3, 0x300000001}, {0, -2, 0x300000000}, {4, 0, 0x300000000}};
     for (auto w : wheels) {
         qnCaptureNextInput(capture);
-        pushWheel(w.x, w.y);
-        pushWheel(0, 1);  // after the capture: the binds
+        pushWheelMotion(w.x, w.y);
+        pushWheel(1);  // after the capture: the binds
         runFrames(1);
         ASSERT_FALSE(captured.empty());
         EXPECT_EQ(captured.back(), w.expected) << w.x << "," << w.y;
@@ -310,7 +270,7 @@ TEST_F(Frame, CaptureTakesTheNextPressOnly) {
     captured.clear();
     qnCaptureNextInput(capture);
     qnCaptureNextInput(nullptr);
-    pushKey(SDL_KEYDOWN, SDLK_b);
+    pushKey(true, SDLK_b);
     runFrames(1);
     EXPECT_TRUE(captured.empty());
 }
@@ -320,9 +280,9 @@ TEST_F(Frame, CaptureCallbackMayArmTheNextCapture) {
         capture(in);
         qnCaptureNextInput(capture);
     });
-    pushKey(SDL_KEYDOWN, SDLK_x);
-    pushKey(SDL_KEYDOWN, SDLK_y);
-    pushKey(SDL_KEYDOWN, SDLK_z);
+    pushKey(true, SDLK_x);
+    pushKey(true, SDLK_y);
+    pushKey(true, SDLK_z);
     runFrames(1);
     EXPECT_EQ(captured, (std::vector<uint64_t>{0x100000078, 0x100000079}));
 }
@@ -339,14 +299,14 @@ TEST_F(Frame, PressesGoToBoxesFirstThenToTheBinds) {
     // The real pointer is elsewhere: the press's own position decides.
     SDL_WarpMouseInWindow(qnWindow(), 1270, 700);
 
-    pushClick(SDL_BUTTON_LEFT, 320, 180);    // on the box
-    pushClick(SDL_BUTTON_LEFT, 1100, 360);   // on nothing: the binds
-    pushClick(SDL_BUTTON_LEFT, 800, 360);    // swallowed by qnDoNothing
-    pushClick(SDL_BUTTON_MIDDLE, 320, 180);  // never offered to boxes
-    pushClick(SDL_BUTTON_RIGHT, 320, 360);   // the box's right-click
-    pushClick(SDL_BUTTON_RIGHT, 800, 360);   // no right-click callback there: the binds
-    pushClick(SDL_BUTTON_X1, 320, 180);
-    pushClick(SDL_BUTTON_X2, 320, 180);
+    pushClick(SDL_BUTTON_LEFT, 0.25, 0.25);   // on the box
+    pushClick(SDL_BUTTON_LEFT, 0.875, 0.5);   // on nothing: the binds
+    pushClick(SDL_BUTTON_LEFT, 0.625, 0.5);   // swallowed by qnDoNothing
+    pushClick(SDL_BUTTON_MIDDLE, 0.25, 0.25); // never offered to boxes
+    pushClick(SDL_BUTTON_RIGHT, 0.25, 0.5);   // the box's right-click
+    pushClick(SDL_BUTTON_RIGHT, 0.625, 0.5);  // no right-click callback there: the binds
+    pushClick(SDL_BUTTON_X1, 0.25, 0.25);
+    pushClick(SDL_BUTTON_X2, 0.25, 0.25);
     runFrames(1);
     EXPECT_EQ(seen, (std::vector<std::string>{
                         "Left half left at 0.250000,0.250000", "Mouse 1 up",  //
@@ -366,13 +326,13 @@ TEST_F(Frame, LeftPressEndsTypingBeforeTheClickIsDelivered) {
     tb->onFocusLost = [](TypingBox*) { seen.push_back("focus lost"); };
     clickableBox("Button", 0.5, 0.0, 0.5, 0.5);
 
-    pushClick(SDL_BUTTON_RIGHT, 960, 180);  // right presses leave the typing alone
+    pushClick(SDL_BUTTON_RIGHT, 0.75, 0.25);  // right presses leave the typing alone
     runFrames(1);
     EXPECT_EQ(qnActiveTypingBox, tb);
     EXPECT_EQ(seen, (std::vector<std::string>{"Button right"}));
 
     seen.clear();
-    pushClick(SDL_BUTTON_LEFT, 960, 180);
+    pushClick(SDL_BUTTON_LEFT, 0.75, 0.25);
     runFrames(1);
     EXPECT_EQ(qnActiveTypingBox, nullptr);
     EXPECT_EQ(seen, (std::vector<std::string>{"focus lost", "Button left at 0.750000,0.250000"}));
@@ -396,8 +356,8 @@ TEST_F(Frame, ReleaseUpdatesTheHeldSliderEndsTheDragAndReachesTheBinds) {
     recordedBind("Mouse 1", qnMouseInput(1));
     Slider* s = makeSlider();
     SDL_WarpMouseInWindow(qnWindow(), 1270, 10);
-    pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 192, 360);  // on the thumb: grabs it
-    pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 640, 360);    // released mid-track
+    pushPress(SDL_BUTTON_LEFT, 0.15, 0.5);   // on the thumb: grabs it
+    pushRelease(SDL_BUTTON_LEFT, 0.5, 0.5);  // released mid-track
     runFrames(1);
     EXPECT_EQ(qnHeldSlider, nullptr);
     EXPECT_NEAR(s->value, 0.5, 1e-9);
@@ -407,23 +367,17 @@ TEST_F(Frame, ReleaseUpdatesTheHeldSliderEndsTheDragAndReachesTheBinds) {
 
 TEST_F(Frame, HeldSliderFollowsThePointerEveryFrame) {
     Slider* s = makeSlider();
-    pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 192, 360);
+    pushPress(SDL_BUTTON_LEFT, 0.15, 0.5);
     runFrames(1);
     ASSERT_EQ(qnHeldSlider, s);
     // Move the real pointer; frames follow it while the drag lasts.
-    SDL_WarpMouseInWindow(qnWindow(), 1280 * 3 / 4, 500);
-    double x = 0;
-    for (int i = 0; i < 200 && std::fabs(x - 0.75) > 1e-9; i++) {
-        runFrames(1);
-        qnPointer(&x, nullptr);
-    }
-    ASSERT_NEAR(x, 0.75, 1e-9) << "the pointer did not move";
+    ASSERT_TRUE(movePointer(0.75, 0.7)) << "the pointer did not move";
     EXPECT_NEAR(s->value, (0.75 - 0.15) / 0.7, 1e-9);
     EXPECT_EQ(seen.back(), "change " + std::to_string((0.75 - 0.15) / 0.7));
     const size_t changes = seen.size();
     runFrames(2);
     EXPECT_EQ(seen.size(), changes + 2) << "onChange runs every frame of the drag";
-    pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 1280 * 3 / 4, 500);  // any button ends it
+    pushRelease(SDL_BUTTON_RIGHT, 0.75, 0.7);  // any button ends it
     runFrames(1);
     EXPECT_EQ(qnHeldSlider, nullptr);
 }
@@ -433,20 +387,20 @@ TEST_F(Frame, HeldSliderFollowsThePointerEveryFrame) {
 TEST_F(Frame, WheelGivesOnePressPerNotchAndNoRelease) {
     recordedBind("Scroll Up", qnWheelInput(true));
     recordedBind("Scroll Down", qnWheelInput(false));
-    pushWheel(0, 3);
+    pushWheel(3);
     runFrames(1);
     EXPECT_EQ(seen, (std::vector<std::string>(3, "Scroll Up down")));
     seen.clear();
-    pushWheel(0, -2);
+    pushWheel(-2);
     runFrames(1);
     EXPECT_EQ(seen, (std::vector<std::string>(2, "Scroll Down down")));
     seen.clear();
-    pushWheel(5, 0);  // horizontal only
-    pushWheel(-5, 0);
+    pushWheelMotion(5, 0);  // horizontal only
+    pushWheelMotion(-5, 0);
     runFrames(1);
     EXPECT_TRUE(seen.empty());
     // A flipped report (natural scrolling) is turned back to the physical direction.
-    pushWheel(0, -1, SDL_MOUSEWHEEL_FLIPPED);
+    pushWheelMotion(0, -1, SDL_MOUSEWHEEL_FLIPPED);
     runFrames(1);
     EXPECT_EQ(seen, (std::vector<std::string>{"Scroll Up down"}));
 }
@@ -482,13 +436,13 @@ TEST_F(Frame, EventCallbacksGetCopies) {
                  e->type == SDL_MOUSEBUTTONDOWN || e->type == SDL_QUIT || e->type == SDL_DROPFILE)
             seen.push_back("routed type called unhandled");
     });
-    pushKey(SDL_KEYDOWN, SDLK_a);
+    pushKey(true, SDLK_a);
     SDL_Event user{};
     user.type = SDL_USEREVENT;
     user.user.code = 42;
     push(user);
-    pushWheel(0, 1);
-    pushClick(SDL_BUTTON_MIDDLE, 5, 5);
+    pushWheel(1);
+    pushClick(SDL_BUTTON_MIDDLE, 0.01, 0.01);
     runFrames(1);
     EXPECT_EQ(seen, (std::vector<std::string>{"event key", "A down", "event user", "unhandled user 42"}));
 }
