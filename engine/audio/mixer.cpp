@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/audio/channel_map.h"
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
+#include "engine/audio/mix_sound.h"
 #include "engine/audio/mixer_internal.h"
 #include "engine/audio/sound.h"
-#include "engine/audio/sound_internal.h"
-#include "engine/audio/sound_source.h"
 #include "engine/base/memory.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/frame_state.h"
@@ -84,6 +86,32 @@ uint32_t qnBytesPerSample(SDL_AudioFormat format) {
     }
 }
 
+// Multiplies every value by `factor` and returns the largest absolute value
+// (undefined values are passed over).
+static float scaleAndPeak(float* mix, uint64_t n, float factor) {
+    float peak = 0;
+    uint64_t i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128 f = _mm_set1_ps(factor);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 peaks = _mm_setzero_ps();
+    for (; i + 4 <= n; i += 4) {
+        const __m128 v = _mm_mul_ps(_mm_loadu_ps(mix + i), f);
+        _mm_storeu_ps(mix + i, v);
+        peaks = _mm_max_ps(_mm_and_ps(v, magnitude), peaks);  // a NaN lane keeps the old peak
+    }
+    float lanes[4];
+    _mm_storeu_ps(lanes, peaks);
+    for (float lane : lanes) peak = lane > peak ? lane : peak;
+#endif
+    for (; i < n; i++) {
+        mix[i] *= factor;
+        const float a = std::fabs(mix[i]);
+        peak = a > peak ? a : peak;
+    }
+    return peak;
+}
+
 // Clipped to [-1, 1]; NaN becomes 0 (an integer conversion of it is undefined).
 static inline float clipUnit(float x) {
     if (x > 1.0f) return 1.0f;
@@ -105,9 +133,24 @@ void qnConvertMix(const float* mix, uint64_t count, SDL_AudioFormat format, uint
         for (uint64_t i = 0; i < count; i++)
             store(out, i, static_cast<uint16_t>((1 + clipUnit(mix[i])) * 32767));
         break;
-    case AUDIO_S16LSB:
-        for (uint64_t i = 0; i < count; i++) store(out, i, static_cast<int16_t>(clipUnit(mix[i]) * 32767));
+    case AUDIO_S16LSB: {
+        uint64_t i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+        // The same clip and truncation, four values at a time.
+        const __m128 one = _mm_set1_ps(1.0f), minusOne = _mm_set1_ps(-1.0f), scale = _mm_set1_ps(32767.0f);
+        for (; i + 8 <= count; i += 8) {
+            __m128 a = _mm_loadu_ps(mix + i), b = _mm_loadu_ps(mix + i + 4);
+            a = _mm_and_ps(a, _mm_cmpord_ps(a, a));  // NaN becomes 0
+            b = _mm_and_ps(b, _mm_cmpord_ps(b, b));
+            a = _mm_mul_ps(_mm_min_ps(_mm_max_ps(a, minusOne), one), scale);
+            b = _mm_mul_ps(_mm_min_ps(_mm_max_ps(b, minusOne), one), scale);
+            const __m128i packed = _mm_packs_epi32(_mm_cvttps_epi32(a), _mm_cvttps_epi32(b));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), packed);
+        }
+#endif
+        for (; i < count; i++) store(out, i, static_cast<int16_t>(clipUnit(mix[i]) * 32767));
         break;
+    }
     case AUDIO_S32LSB:
         for (uint64_t i = 0; i < count; i++) {
             const double v = clipUnit(mix[i]) * 2147483648.0;
@@ -121,69 +164,6 @@ void qnConvertMix(const float* mix, uint64_t count, SDL_AudioFormat format, uint
         for (uint64_t i = 0; i < count; i++) store(out, i, static_cast<uint8_t>((1 + clipUnit(mix[i])) * 127));
         break;
     }
-}
-
-// One Sound over the whole buffer, SC source channels (read `stride` apart)
-// into OC output channels.
-template <int SC, int OC>
-static void mixSound(Sound* sound, const float* samples, uint32_t stride, uint64_t frames, bool finished,
-                     float step, float* out, uint32_t outFrames) {
-    uint64_t position = sound->position;
-    float fraction = sound->fraction;
-    const float gain = sound->volume;
-    const bool wraps = finished && sound->looping && frames != 0;
-    for (uint32_t k = 0; k < outFrames; k++) {
-        if (position >= frames) {
-            if (!wraps) break;  // silent for the rest of this buffer
-            position %= frames;
-        }
-        qnAddFrame<SC, OC>(out + static_cast<size_t>(k) * OC, samples + position * stride, gain);
-        fraction += step;
-        const int32_t whole = static_cast<int32_t>(fraction);
-        fraction -= static_cast<float>(whole);
-        position += static_cast<uint32_t>(whole);
-    }
-    sound->position = position;
-    sound->fraction = fraction;
-}
-
-using MixFn = void (*)(Sound*, const float*, uint32_t, uint64_t, bool, float, float*, uint32_t);
-
-template <int OC>
-static MixFn mixFnFor(uint8_t sourceChannels) {
-    switch (sourceChannels) {
-    case 2: return mixSound<2, OC>;
-    case 4: return mixSound<4, OC>;
-    case 6: return mixSound<6, OC>;
-    default: return mixSound<1, OC>;  // other counts play their first channel
-    }
-}
-
-static MixFn mixFnFor(uint8_t sourceChannels, uint8_t outChannels) {
-    switch (outChannels) {
-    case 2: return mixFnFor<2>(sourceChannels);
-    case 4: return mixFnFor<4>(sourceChannels);
-    case 6: return mixFnFor<6>(sourceChannels);
-    default: return mixFnFor<1>(sourceChannels);
-    }
-}
-
-static void mixInto(Sound* sound, float* mix, uint32_t frames, uint8_t channels, int frequency) {
-    if (!sound->playing) return;
-    const SoundSource* source = sound->source;
-    if (!source) {
-        sound->playing = false;
-        return;
-    }
-    const uint8_t state = source->loadState.load(std::memory_order_acquire);
-    if (state == QN_LOAD_QUEUED || !source->samples) return;
-    const bool finished = state == QN_LOAD_FINISHED;
-    const uint64_t available = source->frames.load(std::memory_order_acquire);
-    const float step = qnSoundStep(static_cast<double>(source->rate) * sound->speed / frequency);
-    const uint32_t stride = source->channels ? source->channels : 1;
-    mixFnFor(source->channels, channels)(sound, source->samples, stride, available, finished, step, mix,
-                                         frames);
-    if (sound->position >= available && finished) qnSoundAtEnd(sound, available);
 }
 
 // The format's value for a mixed 0, in every sample of the stream.
@@ -218,22 +198,15 @@ void qnMixAudio(void*, uint8_t* stream, int length) {
     float* mix = device.mixBuffer;
     std::memset(mix, 0, n * sizeof(float));
     for (uint64_t i = 0; i < qnSounds.count; i++)
-        mixInto(qnListAt<Sound>(&qnSounds, i), mix, frames, channels, frequency);
+        qnMixSound(qnListAt<Sound>(&qnSounds, i), mix, frames, channels, frequency);
 
     if (device.mixCallback) device.mixCallback(mix, static_cast<uint16_t>(frames), channels, 1.0 / frequency);
 
     // Master volume, then a limiter: the loudest value of a buffer never
     // exceeds the master volume.
-    double volume = qnEngine.masterVolume.load(std::memory_order_relaxed);
+    const double volume = qnEngine.masterVolume.load(std::memory_order_relaxed);
     const float master = volume > 0 ? static_cast<float>(volume) : 0.0f;
-    float peak = 0;
-    for (uint64_t i = 0; i < n; i++) {
-        mix[i] *= master;
-        peak = std::fmax(peak, std::fabs(mix[i]));
-    }
-    if (peak > master) {
-        const float scale = master / peak;
-        for (uint64_t i = 0; i < n; i++) mix[i] *= scale;
-    }
+    const float peak = scaleAndPeak(mix, n, master);
+    if (peak > master) scaleAndPeak(mix, n, master / peak);
     qnConvertMix(mix, n, format, stream);
 }

@@ -5,12 +5,11 @@
 #include "engine/audio/sound.h"
 
 // Source frames per step as a 32-bit float. A negative or undefined speed
-// makes no progress; absurdly large steps are capped so that the whole part
-// of the position always fits the integer conversions.
-inline float qnSoundStep(double framesPerStep) {
-    constexpr double kMaxStep = 1073741824.0;  // 2^30
+// makes no progress; steps are capped at maxStep (at most 2^30, so that the
+// whole part of a position always fits the integer conversions).
+inline float qnSoundStep(double framesPerStep, double maxStep = 1073741824.0) {
     if (!(framesPerStep > 0)) return 0;
-    return static_cast<float>(framesPerStep < kMaxStep ? framesPerStep : kMaxStep);
+    return static_cast<float>(framesPerStep < maxStep ? framesPerStep : maxStep);
 }
 
 // Adds step to the fraction and moves its whole part into the position.

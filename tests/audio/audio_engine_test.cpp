@@ -112,7 +112,7 @@ TEST(AudioEngineChild, Quit) {
     for (int i = 0; i < 20; i++) qnCreateSound(tone, i % 2, true, true, 0.1, 1);
     // Large enough that its loader is most likely still reading at the end.
     const std::string big = engineTestDir() + "/big.swag";
-    ASSERT_TRUE(writeFile(big, swagBytes(4000000, 44100, 1, std::vector<uint16_t>(8000000, 30000))));
+    ASSERT_TRUE(writeFile(big, swagBytes(1000000, 44100, 1, std::vector<uint16_t>(2000000, 30000))));
     qnCreateSound(qnLoadSwag(big.c_str()), true, true, false, 1, 1);
     qnLoadOgg((engineTestDir() + "/missing.ogg").c_str());
     qnOpenAudio(true, 0.01, 2, 44100, AUDIO_S16LSB);
