@@ -265,6 +265,35 @@ TEST_F(MixerTest, SpeedStepsThroughTheSourceWithoutInterpolation) {
     }
 }
 
+// Over many buffers of odd sizes, output frame K plays source frame
+// floor(K x step) exactly, the step being the float rate x speed / frequency:
+// positions carry over from buffer to buffer without drifting, and a looping
+// Sound wraps modulo the source's length.
+TEST_F(MixerTest, PositionsFollowTheExactStepAcrossBuffersAndLoops) {
+    std::vector<float> ramp(40000);
+    for (size_t i = 0; i < ramp.size(); i++) ramp[i] = static_cast<float>(i) / 65536;
+    for (const bool looping : {false, true}) {
+        for (const float speed : {1.0f, 0.97f, 1.5f}) {
+            SCOPED_TRACE(testing::Message() << "speed " << speed << (looping ? ", looping" : ""));
+            TestSource src(48000, 1, looping ? std::vector<float>(ramp.begin(), ramp.begin() + 997) : ramp);
+            const uint64_t frames = src.source.frames.load();
+            Sound* s = qnCreateSound(&src.source, false, true, looping, 1, speed);
+            const double step = static_cast<float>(48000.0 * speed / 44100);
+            uint64_t k = 0;
+            for (uint32_t size : {1u, 7u, 64u, 441u, 1000u, 3u, 512u, 4096u, 333u, 8192u}) {
+                const std::vector<float> out = mix(size);
+                for (uint32_t i = 0; i < size; i++, k++) {
+                    const uint64_t at = static_cast<uint64_t>(std::floor(k * step));
+                    const float want = looping ? static_cast<float>(at % frames) / 65536 : static_cast<float>(at) / 65536;
+                    ASSERT_EQ(out[i], want) << "output frame " << k;
+                }
+            }
+            EXPECT_TRUE(s->playing);
+            qnFreeSound(s);
+        }
+    }
+}
+
 TEST_F(MixerTest, NonLoopingSoundEndsInMidBufferOnce) {
     TestSource src(44100, 1, {0.5f, 0.25f, 0.125f, -0.5f, -0.25f});
     Sound* s = qnCreateSound(&src.source, false, true, false, 1, 1);
