@@ -26,15 +26,6 @@ namespace {
 std::atomic<int> ends;
 void countEnd(Sound*) { ends++; }
 
-bool waitFor(const std::function<bool()>& condition, double seconds = 60) {
-    const uint64_t end = SDL_GetTicks64() + static_cast<uint64_t>(seconds * 1000);
-    while (!condition()) {
-        if (SDL_GetTicks64() > end) return false;
-        SDL_Delay(1);
-    }
-    return true;
-}
-
 class DeviceTest : public testing::Test {
 protected:
     void SetUp() override {

@@ -71,15 +71,6 @@ int threadsNamed(const std::string& name) {
     return count;
 }
 
-bool waitFor(const std::function<bool()>& condition, double seconds = 30) {
-    const uint64_t end = SDL_GetTicks64() + static_cast<uint64_t>(seconds * 1000);
-    while (!condition()) {
-        if (SDL_GetTicks64() > end) return false;
-        SDL_Delay(1);
-    }
-    return true;
-}
-
 // ---- SWAG ------------------------------------------------------------------
 
 struct SwagCase {

@@ -117,11 +117,16 @@ bool encodeOgg(const std::string& path, int channels, long rate, const std::vect
     return written;
 }
 
-bool waitLoaded(const SoundSource* source, double seconds) {
+bool waitFor(const std::function<bool()>& condition, double seconds) {
     const uint64_t end = SDL_GetTicks64() + static_cast<uint64_t>(seconds * 1000);
-    while (source->loadState.load(std::memory_order_acquire) != QN_LOAD_FINISHED) {
+    while (!condition()) {
         if (SDL_GetTicks64() > end) return false;
         SDL_Delay(1);
     }
     return true;
+}
+
+bool waitLoaded(const SoundSource* source, double seconds) {
+    return waitFor([source] { return source->loadState.load(std::memory_order_acquire) == QN_LOAD_FINISHED; },
+                   seconds);
 }

@@ -2,6 +2,7 @@
 // written byte by byte, and Ogg Vorbis files encoded with libvorbisenc.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,8 @@ bool encodeOgg(const std::string& path, int channels, long rate, const std::vect
 // A sine of `hz` at amplitude `amp`, `frames` long, at `rate`.
 std::vector<float> sine(double hz, double amp, long rate, size_t frames);
 
+// Waits (up to `seconds`, looking every millisecond) until the condition
+// holds; false when it never did.
+bool waitFor(const std::function<bool()>& condition, double seconds = 60);
 // Waits (up to `seconds`) until the source's loader has finished.
 bool waitLoaded(const SoundSource* source, double seconds = 60);
