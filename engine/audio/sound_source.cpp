@@ -78,9 +78,18 @@ void qnFailLoad(SoundSource* source) {
     qnEndLoad(source);
 }
 
+static bool playedBySound(const SoundSource* source) {
+    // The mixer's onEnd callbacks may create Sounds: the registry is read
+    // under the audio lock.
+    SDL_LockAudio();
+    bool played = false;
+    for (uint64_t i = 0; i < qnSounds.count && !played; i++) played = qnListAt<Sound>(&qnSounds, i)->source == source;
+    SDL_UnlockAudio();
+    return played;
+}
+
 bool qnSoundSourceCollectable(SoundSource* source) {
-    for (uint64_t i = 0; i < qnSounds.count; i++)
-        if (qnListAt<Sound>(&qnSounds, i)->source == source) return false;
+    if (playedBySound(source)) return false;
     for (uint64_t i = 0; i < qnSoundSourceUsedHooks.count; i++) {
         SoundSourceUsedHook used = reinterpret_cast<SoundSourceUsedHook>(qnSoundSourceUsedHooks.items[i]);
         if (used(source)) return false;

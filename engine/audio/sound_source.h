@@ -39,7 +39,8 @@ SoundSource* qnLoadSwag(const char* path);
 SoundSource* qnLoadOgg(const char* path);
 
 // True when no Sound plays the source and no SoundSourceUsed hook claims it.
-// Only reads; runs on the Bulk Handler threads during a collection pass.
+// Only reads (the Sound registry under the audio lock); runs on the Bulk
+// Handler threads during a collection pass.
 bool qnSoundSourceCollectable(SoundSource* source);
 // Removes the source from the registry, waits for its loader to finish and
 // frees it. Main thread.

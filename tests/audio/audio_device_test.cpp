@@ -16,6 +16,7 @@
 #include "engine/audio/mixer_internal.h"
 #include "engine/audio/sound.h"
 #include "engine/audio/sound_source.h"
+#include "engine/base/bulk.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/frame_state.h"
 #include "tests/support/audio_files.h"
@@ -142,6 +143,42 @@ TEST_F(DeviceTest, OwnersChangeSoundsUnderTheAudioLockWhileTheMixerRuns) {
     EXPECT_EQ(qnSounds.count, 0u);
     qnCollectSoundSources(nullptr);
     EXPECT_EQ(qnSoundSources.count, 0u);
+}
+
+// onEnd runs on the audio thread and may create Sounds there, growing the
+// registry while collection passes read it on the worker threads.
+std::atomic<int> chained;
+SoundSource* chainSource;
+void playNext(Sound*) {
+    if (chained.fetch_add(1) >= 300) return;
+    Sound* next = qnCreateSound(chainSource, true, true, false, 0.1, 1);
+    next->onEnd = playNext;
+}
+
+TEST_F(DeviceTest, CollectionPassesRunWhileTheMixerCreatesSounds) {
+    const std::string path = dir + "/blip.swag";
+    ASSERT_TRUE(writeFile(path, swagBytes(20, 8000, 0, std::vector<uint16_t>(20, 40000))));
+    chainSource = qnLoadSwag(path.c_str());
+    ASSERT_TRUE(waitLoaded(chainSource));
+    chained = 0;
+    qnStartWorkersWithCount(2);
+    for (int i = 0; i < 4; i++) {
+        Sound* first = qnCreateSound(chainSource, true, true, false, 0.1, 1);
+        first->onEnd = playNext;
+    }
+    qnOpenAudio(true, 0.002, 2, 8000, AUDIO_S16LSB);
+    ASSERT_TRUE(qnAudioOpen());
+    ASSERT_TRUE(waitFor([] {
+        qnCollectSoundSources(nullptr);
+        return chained.load() > 300;
+    }));
+    qnCloseAudio();
+    qnStopWorkers();
+    EXPECT_EQ(qnSoundSources.count, 1u);  // played all along
+    EXPECT_GT(qnSounds.count, 300u);
+    qnAdvanceSounds(1.0f);     // the last ones end too
+    qnCollectSounds(nullptr);  // and every Sound of the chains goes
+    EXPECT_EQ(qnSounds.count, 0u);
 }
 
 }  // namespace

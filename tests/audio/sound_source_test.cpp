@@ -289,6 +289,8 @@ TEST_F(SourceTest, SamePathSharesOneSourceAndOneLoaderWhateverTheFormat) {
     // so every thread it started is still there to be counted.
     const std::string pipe = makePipe("pipe.swag");
     ASSERT_FALSE(pipe.empty());
+    // Loaders of earlier tests end shortly after their last write.
+    ASSERT_TRUE(waitFor([] { return threadsNamed("SWAG Loader") + threadsNamed("OGG Loader") == 0; }));
     const int threadsBefore = threadsNamed("");
     SoundSource* first = qnLoadSwag(pipe.c_str());
     ASSERT_NE(first, nullptr);
