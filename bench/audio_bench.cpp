@@ -133,7 +133,8 @@ void BM_LoadOgg(benchmark::State& state) {
     const std::string& path = oggFile();
     for (auto _ : state) {
         SoundSource* s = qnLoadOgg(path.c_str());
-        while (s->loadState.load(std::memory_order_acquire) != QN_LOAD_FINISHED) SDL_Delay(0);
+        // Polled gently, so that the waiting thread leaves the loader its core.
+        while (s->loadState.load(std::memory_order_acquire) != QN_LOAD_FINISHED) SDL_Delay(1);
         if (s->frames.load() != static_cast<uint32_t>(44100 * kOggSeconds)) state.SkipWithError("short decode");
         qnFreeSoundSource(s);
     }
