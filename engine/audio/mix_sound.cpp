@@ -45,8 +45,9 @@ void mixRun<2, 2>(const float* base, uint32_t, uint64_t fraction, uint64_t step,
         const float* b = base + (fraction >> 32) * 2;
         fraction += step;
         // Sixty-odd voices read sixty-odd streams: more than the hardware
-        // prefetcher follows. Asking half a kilobyte ahead is cheap.
-        _mm_prefetch(reinterpret_cast<const char*>(a) + 512, _MM_HINT_T0);
+        // prefetcher follows. Asking for the data two kilobytes ahead costs
+        // one instruction and has it arrive in time.
+        _mm_prefetch(reinterpret_cast<const char*>(a) + 2048, _MM_HINT_T0);
         __m128 s = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(a));
         s = _mm_loadh_pi(s, reinterpret_cast<const __m64*>(b));
         _mm_storeu_ps(out + 2 * k, _mm_add_ps(_mm_loadu_ps(out + 2 * k), _mm_mul_ps(s, g)));
