@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 
+#include "engine/audio/mixer.h"
+#include "engine/audio/sound.h"
+#include "engine/audio/sound_source.h"
 #include "engine/base/bulk.h"
 #include "engine/base/dialog.h"
 #include "engine/core/app.h"
@@ -135,7 +138,9 @@ void qnQuit() {
     qnListClear(&qnScheduledCalls, nullptr, true);
     // 2.
     qnStopWorkers();
-    // 3. Audio output closes here (lands with the audio module).
+    // 3.
+    qnCloseAudio();
+    qnFreeMixBuffer();
     // 4.
     SavedSettings saved;
     saved.fullscreen = qnEngine.fullscreen;
@@ -159,7 +164,8 @@ void qnQuit() {
     // 9.
     qnListDestroyAll(&qnTextures, freeTextureItem);
     qnAllocatorRelease(&qnTextureAllocator);
-    // 10. Sounds are freed here (lands with the audio module).
+    // 10.
+    qnFreeAllSounds();
     // 11.
     qnListClear(&qnScheduledCalls, nullptr, true);
     qnAllocatorRelease(&qnScheduledCallAllocator);
@@ -173,7 +179,8 @@ void qnQuit() {
     TTF_Quit();
     IMG_Quit();
     SDL_Quit();
-    // 15. Sound sources are freed here (lands with the audio module).
+    // 15.
+    qnFreeAllSoundSources();
     // 16.
     std::exit(0);
 }
