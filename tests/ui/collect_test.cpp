@@ -13,6 +13,7 @@
 #include "engine/core/gc.h"
 #include "engine/ui/box.h"
 #include "engine/ui/texture.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -31,8 +32,12 @@ protected:
         deleted.clear();
     }
     void TearDown() override {
-        while (qnBoxes.count) qnDestroyBox(qnListAt<Box>(&qnBoxes, 0));
-        while (qnTextures.count) qnFreeTexture(qnListAt<Texture>(&qnTextures, 0));
+        // The registries take every record back without a complaint.
+        EXPECT_EQ(captureStdout([] {
+                      while (qnBoxes.count) qnDestroyBox(qnListAt<Box>(&qnBoxes, 0));
+                      while (qnTextures.count) qnFreeTexture(qnListAt<Texture>(&qnTextures, 0));
+                  }),
+                  "");
         while (qnTextureUsedHooks.count) qnListRemove(&qnTextureUsedHooks, qnTextureUsedHooks.items[0]);
         glad_glDeleteTextures = saved;
         qnStopWorkers();
@@ -42,7 +47,9 @@ protected:
 
 Texture* makeTexture(GLuint name) {
     Texture* t = static_cast<Texture*>(qnAllocatorTake(&qnTextureAllocator));
+    const int64_t slot = t->slot;  // kept by the Allocator
     *t = Texture{};
+    t->slot = slot;
     t->glTexture = name;
     t->aspect = 1;
     qnListAdd(&qnTextures, t);
@@ -60,7 +67,7 @@ TEST_P(Collect, FreesExactlyTheUnusedTextures) {
         b->visible = i % 2 == 0;
     }
     qnAddTextureUsedHook(claimOdd);
-    qnCollectTextures(nullptr);
+    EXPECT_EQ(captureStdout([] { qnCollectTextures(nullptr); }), "");
     std::vector<GLuint> expected;
     for (GLuint i = 402; i <= 500; i += 2) expected.push_back(i);
     std::sort(deleted.begin(), deleted.end());

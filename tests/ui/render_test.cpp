@@ -16,6 +16,7 @@
 #include "engine/core/frame_state.h"
 #include "engine/core/gc.h"
 #include "engine/ui/box.h"
+#include "engine/ui/pointer.h"
 #include "engine/ui/render.h"
 #include "engine/ui/texture.h"
 #include "tests/support/engine_main.h"
@@ -167,6 +168,17 @@ TEST_F(Render, LowerZLiesInFront) {
     box(0.3, 0.3, 0.3, 0.3, 4, kBlue);
     f = drawFrame();
     EXPECT_EQ(f.at(448, 252), rgb(kBlue));
+    // Destroying a box moves the last one into its place, out of depth
+    // order; the frame still draws by depth.
+    destroyAllBoxes();
+    box(0.3, 0.3, 0.3, 0.3, 5, kRed);
+    Box* back = box(0.3, 0.3, 0.3, 0.3, 9, kBlue);
+    box(0.3, 0.3, 0.3, 0.3, 2, kGreen);
+    runFrames(1);  // sorted: 9, 5, 2
+    qnDestroyBox(back);
+    ASSERT_EQ(qnListAt<Box>(&qnBoxes, 0)->z, 2);
+    f = drawFrame();
+    EXPECT_EQ(f.at(448, 252), rgb(kGreen));
 }
 
 TEST_F(Render, RotationTurnsBoxesRigidlyClockwise) {
@@ -182,6 +194,8 @@ TEST_F(Render, RotationTurnsBoxesRigidlyClockwise) {
         {"keep-aspect 90 degrees", 0.45, 0.3, 0.1, 0.4, true, 90, 72, 288, 640, 360},
         {"keep-aspect 30 degrees", 0.45, 0.3, 0.1, 0.4, true, 30, 72, 288, 640, 360},
         {"keep-aspect -45 degrees", 0.45, 0.3, 0.1, 0.4, true, -45, 72, 288, 640, 360},
+        // Off the centre line, the rotation point moves with the keep-aspect rule.
+        {"keep-aspect off centre 90 degrees", 0.2, 0.3, 0.1, 0.4, true, 90, 72, 288, 460, 360},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -211,6 +225,50 @@ TEST_F(Render, RotationTurnsBoxesRigidlyClockwise) {
             const double mx = ux * std::cos(a) + uy * std::sin(a), my = uy * std::cos(a) - ux * std::sin(a);
             EXPECT_EQ(f.at(static_cast<int>(c.cx + mx * reach), static_cast<int>(c.cy + my * reach)), 0u);
         }
+    }
+}
+
+TEST_F(Render, HitTestAnswersAsDrawn) {
+    struct Case {
+        const char* what;
+        double x, y, w, h;
+        bool keepAspect;
+        double angle;
+        bool pivotIsCentre;
+        double pivotX, pivotY;
+    } cases[] = {
+        {"plain", 0.3, 0.2, 0.3, 0.4, false, 0, true, 0, 0},
+        {"30 degrees", 0.3, 0.2, 0.3, 0.4, false, 30, true, 0, 0},
+        {"-60 degrees", 0.3, 0.2, 0.4, 0.1, false, -60, true, 0, 0},
+        {"keep-aspect 20 degrees", 0.1, 0.3, 0.3, 0.2, true, 20, true, 0, 0},
+        {"keep-aspect 120 degrees", 0.6, 0.5, 0.3, 0.2, true, 120, true, 0, 0},
+        {"explicit pivot 45 degrees", 0.5, 0.3, 0.2, 0.2, false, 45, false, 0.4, 0.2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        destroyAllBoxes();
+        Box* b = box(c.x, c.y, c.w, c.h, 1, kRed);
+        b->keepAspect = c.keepAspect;
+        qnRotateBox(b, c.angle != 0, c.angle, c.pivotIsCentre, c.pivotX, c.pivotY);
+        const Frame f = drawFrame();
+        const double px = 1.0 / f.width, py = 1.0 / f.height;
+        int checked = 0, inside = 0;
+        for (int y = 1; y < f.height - 1; y += 5)
+            for (int x = 1; x < f.width - 1; x += 5) {
+                const double cx = (x + 0.5) * px, cy = (y + 0.5) * py;
+                const bool in = qnPointInBox(b, cx, cy);
+                // Within a pixel and a half of an edge, rasterisation decides.
+                bool nearEdge = false;
+                for (const double d : {-1.5, 1.5})
+                    nearEdge = nearEdge || qnPointInBox(b, cx + d * px, cy) != in || qnPointInBox(b, cx, cy + d * py) != in;
+                if (nearEdge) continue;
+                checked++;
+                inside += in;
+                EXPECT_EQ(f.at(x, y) == rgb(kRed), in) << "pixel " << x << ", " << y;
+                if (HasFailure()) return;
+            }
+        EXPECT_GT(inside, 200);
+        EXPECT_GT(checked, 30000);
     }
 }
 
