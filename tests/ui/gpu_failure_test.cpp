@@ -1,6 +1,8 @@
-// A shader that fails to compile, or a program that fails to link, writes
-// its log under "error/" and ends the program: run in a child process that
-// really builds broken shaders on the display's OpenGL driver.
+// Failures on the GPU side end the program with their fatal codes, in a
+// child process. A shader that fails to compile, or a program that fails to
+// link, is built for real on the display's OpenGL driver and writes its log
+// under "error/". The texture failures are provoked where they happen: the
+// driver's texture name refused, SDL's allocations failing.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -20,10 +22,10 @@ struct DriverRun {
 
 DriverRun runDriver(const std::string& which, bool errorIsAFile = false) {
     DriverRun r;
-    r.dir = makeTempDir("shader-failure");
+    r.dir = makeTempDir("gpu-failure");
     if (errorIsAFile) writeFile(r.dir + "/error", "in the way");
     r.before = std::time(nullptr);
-    r.result = runChild({SHADER_FAILURE_DRIVER, which}, {}, 120, r.dir);
+    r.result = runChild({GPU_FAILURE_DRIVER, which}, {}, 120, r.dir);
     r.after = std::time(nullptr);
     return r;
 }
@@ -123,10 +125,10 @@ TEST(ShaderFailure, LogThatCannotBeWritten) {
 }
 
 TEST(ShaderFailure, AnExistingErrorFolderIsUsed) {
-    const std::string dir = makeTempDir("shader-failure");
+    const std::string dir = makeTempDir("gpu-failure");
     std::filesystem::create_directory(dir + "/error");
     writeFile(dir + "/error/older.txt", "kept");
-    const ChildResult result = runChild({SHADER_FAILURE_DRIVER, "vertex"}, {}, 120, dir);
+    const ChildResult result = runChild({GPU_FAILURE_DRIVER, "vertex"}, {}, 120, dir);
     EXPECT_EQ(result.exitCode, 285 & 0xff) << result.err;
     EXPECT_EQ(readFile(dir + "/error/older.txt"), "kept");
     int logs = 0;
@@ -134,6 +136,30 @@ TEST(ShaderFailure, AnExistingErrorFolderIsUsed) {
         logs += e.path().filename().string().rfind("compile-log_", 0) == 0;
     EXPECT_EQ(logs, 1);
     removeTree(dir);
+}
+
+TEST(TextureFailure, FatalCodes) {
+    struct Case {
+        const char* which;
+        int code;
+        const char* message;
+    } cases[] = {
+        {"image-name", 50, "Could not generate texture object."},
+        {"text-name", 51, "Could not generate texture object."},
+        {"pixels-name", 52, "Could not generate texture object."},
+        {"image-convert", 55, "Failed to convert surface."},
+        {"text-convert", 56, "Failed to convert surface."},
+        {"text-render", 962586, "Failed to generate surface!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.which);
+        const DriverRun r = runDriver(c.which);
+        ASSERT_TRUE(r.result.exited) << r.result.err;
+        EXPECT_EQ(r.result.exitCode, c.code & 0xff) << r.result.err;
+        EXPECT_TRUE(hasLine(r.result.err, std::string("Fatal Engine Error: ") + c.message + "\n")) << r.result.err;
+        EXPECT_EQ(r.result.out.find("survived"), std::string::npos);
+        removeTree(r.dir);
+    }
 }
 
 }  // namespace
