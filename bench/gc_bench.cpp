@@ -1,7 +1,7 @@
 // One texture collection pass over 500 textures and 2,000 boxes, on the
 // worker pool against the same pass on the calling thread alone. Nothing is
 // freed (every texture is in use), so each iteration is the same pass, and
-// no OpenGL context is needed.
+// no OpenGL context is needed. "CPU" is the whole process (all workers).
 #include <benchmark/benchmark.h>
 
 #include "engine/base/bulk.h"
@@ -58,6 +58,7 @@ void BM_CollectTextures(benchmark::State& state) {
 BENCHMARK(BM_CollectTextures)
     ->ArgNames({"workers", "shown"})
     ->ArgsProduct({{0, 1, 2, 4}, {0, 1}})
+    ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
