@@ -20,6 +20,7 @@
 #include "engine/ui/render.h"
 #include "engine/ui/texture.h"
 #include "tests/support/engine_main.h"
+#include "tests/support/input.h"
 #include "tests/ui/gl_spy.h"
 #include "tests/ui/test_images.h"
 
@@ -551,28 +552,16 @@ TEST_F(Render, DrawingAfterAZHookRestoresItsState) {
 std::vector<Box*> clicked;
 void recordClick(Box* b) { clicked.push_back(b); }
 
-void pushButton(uint32_t type, uint8_t button, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.windowID = SDL_GetWindowID(qnWindow());
-    e.button.button = button;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = x;
-    e.button.y = y;
-    e.button.clicks = 1;
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
-}
-
 TEST_F(Render, FrameStepDispatchesPressesAtTheirPosition) {
     clicked.clear();
     Box* left = box(0.0, 0.0, 0.5, 1.0, 3, kRed);
     Box* right = box(0.5, 0.0, 0.5, 1.0, 3, kRed);
     left->onLeftClick = recordClick;
     right->onRightClick = recordClick;
-    pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 360);
-    pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 360);
-    pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1000, 360);
-    pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1000, 360);  // right box takes no left click
+    pushPress(SDL_BUTTON_LEFT, 0.1, 0.5);
+    pushRelease(SDL_BUTTON_LEFT, 0.1, 0.5);
+    pushPress(SDL_BUTTON_RIGHT, 0.8, 0.5);
+    pushPress(SDL_BUTTON_LEFT, 0.8, 0.5);  // the right box takes no left click
     runFrames(1);
     EXPECT_EQ(clicked, (std::vector<Box*>{left, right}));
 }
@@ -582,18 +571,12 @@ TEST_F(Render, FrameStepHoversTheBoxUnderThePointer) {
     Box* b = box(0.5, 0.0, 0.5, 1.0, 3, kRed);
     a->hoverable = b->hoverable = true;
     a->hoverFillColour = b->hoverFillColour = kYellow;
-    SDL_WarpMouseInWindow(qnWindow(), 960, 360);
-    // The pointer reaches the window through the X server: wait for it.
-    Frame f;
-    for (int i = 0; i < 400; i++) {
-        f = drawFrame();
-        if (f.at(960, 360) == rgb(kYellow)) break;
-        SDL_Delay(5);
-    }
-    EXPECT_DOUBLE_EQ(qnFrameState.pointerX, 0.75);
+    ASSERT_TRUE(movePointer(0.75, 0.5));
+    const Frame f = drawFrame();
     EXPECT_EQ(f.at(960, 360), rgb(kYellow));
     EXPECT_EQ(f.at(320, 360), rgb(kRed));
-    SDL_WarpMouseInWindow(qnWindow(), 1279, 719);
+    // Out of the way of later tests.
+    movePointer(0.999, 0.999);
 }
 
 }  // namespace
