@@ -46,8 +46,9 @@ void NetEndpoint::pump() {
     if (!host_) return;
     ENetEvent e;
     while (enet_host_service(host_, &e, 0) > 0) {
-        NetEvent n{e.type, e.peer, {}, e.channelID};
+        NetEvent n{e.type, e.peer, {}, e.channelID, 0};
         if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+            n.flags = e.packet->flags;
             n.bytes.assign(e.packet->data, e.packet->data + e.packet->dataLength);
             enet_packet_destroy(e.packet);
         }

@@ -18,6 +18,7 @@ struct NetEvent {
     ENetPeer* peer;  // the peer it came from
     Bytes bytes;     // receive events
     int channel;
+    uint32_t flags;  // the packet's flags (ENET_PACKET_FLAG_RELIABLE when sent reliably)
 };
 
 double netNowSeconds();
