@@ -8,9 +8,11 @@
 #include "game/protocol.h"
 #include "server/names.h"
 
-namespace {
+// Visible outside this file, so that the handlers' reads are kept.
+uint32_t fuzzProtocolSink;
+#define sink fuzzProtocolSink
 
-volatile uint32_t sink;
+namespace {
 
 void touch(const uint8_t* p, size_t n) {
     for (size_t i = 0; i < n; i++) sink += p[i];
