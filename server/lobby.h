@@ -22,7 +22,7 @@
 struct LobbyLimits {
     double budgetBurst = 40;
     double budgetPerSecond = 20;
-    double nameCost = 10;
+    double nameCost = 4;
     double floodDebt = 200;
     size_t maxOpenInvites = 256;  // invitations one player may have out
 };

@@ -75,6 +75,7 @@ bool TestClient::connect(uint16_t port, const char* hostName, int channels, doub
     address.port = port;
     peer_ = enet_host_connect(host_, &address, static_cast<size_t>(channels), 0);
     if (!peer_) return false;
+    if (enetTimeoutMs) enet_peer_timeout(peer_, 0, enetTimeoutMs, enetTimeoutMs);
     bool done = waitUntil(
         [&] {
             for (const NetEvent& e : events_)
