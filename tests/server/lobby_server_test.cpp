@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -372,4 +373,38 @@ TEST(LobbyServerOptions, MaxPlayersIsHeld) {
     EXPECT_TRUE(a.connected());
     EXPECT_TRUE(b.connected());
     EXPECT_NE(server.log().find("at most 2 players"), std::string::npos);
+}
+
+TEST_F(LobbyServerTest, NewcomerToABigLobbyHearsOfEveryoneInOrder) {
+    // Enough players that the newcomer's announcements exceed what the
+    // server hands ENet at once and go out in step with acknowledgements.
+    std::vector<std::unique_ptr<TestClient>> crowd;
+    for (int i = 0; i < 150; i++) {
+        crowd.push_back(std::make_unique<TestClient>());
+        ASSERT_TRUE(crowd.back()->connect(server.port));
+        crowd.back()->send(setName("p" + std::to_string(i)));
+    }
+    // Everyone has heard of the last one's name: all names are in.
+    ASSERT_TRUE(NetEndpoint::waitUntil([&] { return server.log().find("name #150:") != std::string::npos; }, 30));
+    TestClient newcomer;
+    ASSERT_TRUE(newcomer.connect(server.port));
+    const V got = nextMessages(newcomer, 3 * crowd.size());
+    V expected;
+    for (size_t i = 0; i < crowd.size(); i++) {
+        const PlayerId id = static_cast<PlayerId>(i + 1);
+        expected.insert(expected.end(), {J(id), N(id, "p" + std::to_string(i)), S(id, false)});
+    }
+    EXPECT_EQ(got, expected);
+    // And every player hears of the newcomer after all it heard before.
+    for (auto& c : crowd) {
+        std::optional<Bytes> m;
+        V seen;
+        while (seen.empty() || seen.back() != J(151)) {
+            m = c->next();
+            if (!m) break;
+            seen.push_back(hexBytes(*m));
+        }
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), J(151));
+    }
 }
