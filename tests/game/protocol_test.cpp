@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/protocol.h"
-#include "tests/support/enet_peer.h"
+#include "tests/support/lobby_messages.h"
 
 namespace {
 

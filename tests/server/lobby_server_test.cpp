@@ -11,39 +11,12 @@
 #include "game/protocol.h"
 #include "tests/support/drawn_game.h"
 #include "tests/support/enet_peer.h"
+#include "tests/support/lobby_messages.h"
 #include "tests/support/lobby_server.h"
 
 namespace {
 
-template <class F, class... A>
-Bytes msg(F encode, A... args) {
-    Bytes b(64);
-    b.resize(encode(b.data(), args...));
-    return b;
-}
-Bytes setName(const std::string& name) {
-    Bytes b(1 + name.size());
-    b.resize(encodeSetName(b.data(), reinterpret_cast<const uint8_t*>(name.data()), name.size()));
-    return b;
-}
-std::string N(PlayerId id, const std::string& name = "") {
-    Bytes b(5 + name.size());
-    b.resize(encodePlayerName(b.data(), id, reinterpret_cast<const uint8_t*>(name.data()), name.size()));
-    return hexBytes(b);
-}
-Bytes invite(PlayerId id) { return msg(encodeInvite, id); }
-Bytes accept(PlayerId id) { return msg(encodeAcceptInvite, id); }
-Bytes drop(int column) { return msg(encodeDropCoin, static_cast<uint8_t>(column)); }
-std::string J(PlayerId id) { return hexBytes(msg(encodePlayerJoined, id)); }
-std::string L(PlayerId id) { return hexBytes(msg(encodePlayerLeft, id)); }
-std::string S(PlayerId id, bool busy) { return hexBytes(msg(encodePlayerStatus, id, busy)); }
-std::string I(PlayerId id) { return hexBytes(msg(encodeInviteReceived, id)); }
-std::string Start(bool blue, PlayerId opp) { return hexBytes(msg(encodeMatchStart, blue, opp)); }
-std::string Turn(bool blue) { return hexBytes(msg(encodeTurn, blue)); }
-std::string Coin(int c, int r, bool blue) {
-    return hexBytes(msg(encodeCoinPlaced, static_cast<uint8_t>(c), static_cast<uint8_t>(r), blue));
-}
-std::string End(uint8_t result) { return hexBytes(msg(encodeMatchEnd, result)); }
+using namespace lobbymsg;
 using V = std::vector<std::string>;
 
 // The next n messages a client receives, as hex.
@@ -58,12 +31,6 @@ V nextMessages(TestClient& c, size_t n) {
         got.push_back(hexBytes(*m));
     }
     return got;
-}
-
-PlayerId idIn(const std::string& joinedHex) {
-    unsigned b[5] = {};
-    sscanf(joinedHex.c_str(), "%x %x %x %x %x", &b[0], &b[1], &b[2], &b[3], &b[4]);
-    return b[1] | b[2] << 8 | b[3] << 16 | b[4] << 24;
 }
 
 class LobbyServerTest : public ::testing::Test {

@@ -9,56 +9,11 @@
 #include "game/protocol.h"
 #include "tests/server/lobby_driver.h"
 #include "tests/support/drawn_game.h"
+#include "tests/support/lobby_messages.h"
 
 namespace {
 
-std::string hexOf(const Bytes& b) {
-    std::string s;
-    char t[4];
-    for (uint8_t v : b) {
-        snprintf(t, sizeof t, s.empty() ? "%02x" : " %02x", v);
-        s += t;
-    }
-    return s;
-}
-
-std::vector<std::string> hexAll(const std::vector<Bytes>& ms) {
-    std::vector<std::string> out;
-    for (const Bytes& m : ms) out.push_back(hexOf(m));
-    return out;
-}
-
-template <class F, class... A>
-Bytes msg(F encode, A... args) {
-    Bytes b(64);
-    b.resize(encode(b.data(), args...));
-    return b;
-}
-
-Bytes setName(const std::string& name) {
-    Bytes b(1 + name.size());
-    b.resize(encodeSetName(b.data(), reinterpret_cast<const uint8_t*>(name.data()), name.size()));
-    return b;
-}
-Bytes nameOf(PlayerId id, const std::string& name) {
-    Bytes b(5 + name.size());
-    b.resize(encodePlayerName(b.data(), id, reinterpret_cast<const uint8_t*>(name.data()), name.size()));
-    return b;
-}
-Bytes invite(PlayerId id) { return msg(encodeInvite, id); }
-Bytes accept(PlayerId id) { return msg(encodeAcceptInvite, id); }
-Bytes drop(int column) { return msg(encodeDropCoin, static_cast<uint8_t>(column)); }
-std::string J(PlayerId id) { return hexOf(msg(encodePlayerJoined, id)); }
-std::string L(PlayerId id) { return hexOf(msg(encodePlayerLeft, id)); }
-std::string N(PlayerId id, const std::string& name = "") { return hexOf(nameOf(id, name)); }
-std::string S(PlayerId id, bool busy) { return hexOf(msg(encodePlayerStatus, id, busy)); }
-std::string I(PlayerId id) { return hexOf(msg(encodeInviteReceived, id)); }
-std::string Start(bool blue, PlayerId opp) { return hexOf(msg(encodeMatchStart, blue, opp)); }
-std::string Turn(bool blue) { return hexOf(msg(encodeTurn, blue)); }
-std::string Coin(int c, int r, bool blue) {
-    return hexOf(msg(encodeCoinPlaced, static_cast<uint8_t>(c), static_cast<uint8_t>(r), blue));
-}
-std::string End(uint8_t result) { return hexOf(msg(encodeMatchEnd, result)); }
+using namespace lobbymsg;
 using V = std::vector<std::string>;
 
 class LobbyState : public ::testing::Test {

@@ -17,16 +17,6 @@ double netNowSeconds() {
     return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
-std::string hexBytes(const Bytes& bytes) {
-    std::string s;
-    char b[4];
-    for (uint8_t v : bytes) {
-        snprintf(b, sizeof b, s.empty() ? "%02x" : " %02x", v);
-        s += b;
-    }
-    return s;
-}
-
 NetEndpoint::NetEndpoint() {
     static bool initialised = enet_initialize() == 0;
     (void)initialised;
@@ -97,15 +87,19 @@ bool TestClient::connect(uint16_t port, const char* hostName, int channels, doub
 
 bool TestClient::connected() const { return peer_ && !disconnected_ && peer_->state == ENET_PEER_STATE_CONNECTED; }
 
-bool TestClient::send(const Bytes& bytes, int channel, bool reliable) {
-    if (!connected()) return false;
+// Queues one packet and services every endpoint, so that it goes out now.
+static bool sendAndPump(ENetPeer* peer, const Bytes& bytes, int channel, bool reliable) {
     ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-    if (enet_peer_send(peer_, static_cast<uint8_t>(channel), p) < 0) {
+    if (enet_peer_send(peer, static_cast<uint8_t>(channel), p) < 0) {
         enet_packet_destroy(p);
         return false;
     }
-    pumpAll();
+    NetEndpoint::pumpAll();
     return true;
+}
+
+bool TestClient::send(const Bytes& bytes, int channel, bool reliable) {
+    return connected() && sendAndPump(peer_, bytes, channel, reliable);
 }
 
 std::optional<Bytes> TestClient::next(double timeoutSeconds) {
@@ -184,13 +178,7 @@ ENetPeer* TestServer::waitConnection(double timeoutSeconds) {
 }
 
 bool TestServer::send(ENetPeer* peer, const Bytes& bytes, int channel, bool reliable) {
-    ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-    if (enet_peer_send(peer, static_cast<uint8_t>(channel), p) < 0) {
-        enet_packet_destroy(p);
-        return false;
-    }
-    pumpAll();
-    return true;
+    return sendAndPump(peer, bytes, channel, reliable);
 }
 
 std::optional<NetEvent> TestServer::next(double timeoutSeconds) {

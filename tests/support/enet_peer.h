@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-using Bytes = std::vector<uint8_t>;
+#include "tests/support/lobby_messages.h"
 
 struct NetEvent {
     ENetEventType type;
@@ -22,9 +22,6 @@ struct NetEvent {
 };
 
 double netNowSeconds();
-
-// Prints bytes as hex ("01 00 00 00") for failure messages.
-std::string hexBytes(const Bytes& bytes);
 
 class NetEndpoint {
 public:
