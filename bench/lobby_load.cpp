@@ -41,7 +41,7 @@ struct Options {
     int clients = 250;
     double seconds = 30;
     double warmup = 30;  // longer than a match, so that matches are out of step
-    double joinRate = 200;  // clients joining per second
+    double joinRate = 50;  // clients joining per second
     double thinkMs = 1000;
     int perHost = 10;
     std::string server = "build/run/rowdrop-lobby";

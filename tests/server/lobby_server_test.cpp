@@ -346,13 +346,13 @@ TEST_F(LobbyServerTest, NewcomerToABigLobbyHearsOfEveryoneInOrder) {
     // Enough players that the newcomer's announcements exceed what the
     // server hands ENet at once and go out in step with acknowledgements.
     std::vector<std::unique_ptr<TestClient>> crowd;
-    for (int i = 0; i < 150; i++) {
+    for (int i = 0; i < 400; i++) {
         crowd.push_back(std::make_unique<TestClient>());
         ASSERT_TRUE(crowd.back()->connect(server.port));
         crowd.back()->send(setName("p" + std::to_string(i)));
     }
     // Everyone has heard of the last one's name: all names are in.
-    ASSERT_TRUE(NetEndpoint::waitUntil([&] { return server.log().find("name #150:") != std::string::npos; }, 30));
+    ASSERT_TRUE(NetEndpoint::waitUntil([&] { return server.log().find("name #400:") != std::string::npos; }, 30));
     TestClient newcomer;
     ASSERT_TRUE(newcomer.connect(server.port));
     const V got = nextMessages(newcomer, 3 * crowd.size());
@@ -366,12 +366,12 @@ TEST_F(LobbyServerTest, NewcomerToABigLobbyHearsOfEveryoneInOrder) {
     for (auto& c : crowd) {
         std::optional<Bytes> m;
         V seen;
-        while (seen.empty() || seen.back() != J(151)) {
+        while (seen.empty() || seen.back() != J(401)) {
             m = c->next();
             if (!m) break;
             seen.push_back(hexBytes(*m));
         }
         ASSERT_FALSE(seen.empty());
-        EXPECT_EQ(seen.back(), J(151));
+        EXPECT_EQ(seen.back(), J(401));
     }
 }
