@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "server/lobby.h"
+#include "server/names.h"
 
 namespace {
 
+// A message held back: the longest the lobby sends is a MsgPlayerName.
 struct Held {
     uint8_t length;
-    uint8_t bytes[5 + 32];
+    uint8_t bytes[5 + LobbyNameMax];
 };
 
 // A connected player's peer and the messages held back for it, in order.
@@ -90,7 +92,7 @@ void deliver(Host* h, PlayerId id, Link& l, const uint8_t* bytes, size_t length,
         if (packet->referenceCount == 0 && packet != shared) enet_packet_destroy(packet);
         return;
     }
-    if (l.backlog.size() >= LobbyMaxBacklog) return;  // dropped at the next top-up
+    if (l.backlog.size() >= LobbyMaxBacklog || length > sizeof(Held::bytes)) return;  // dropped at the next top-up
     if (l.backlog.empty()) h->backlogged.push_back(id);
     Held held;
     held.length = static_cast<uint8_t>(length);
