@@ -1,0 +1,64 @@
+#include "engine/core/gc.h"
+
+#include <cstdlib>
+
+#include "engine/base/bulk.h"
+#include "engine/base/memory.h"
+#include "engine/core/engine_state.h"
+
+List qnGCHooks = qnListMake("Quarn: GC Hooks", QN_NO_INDEX, false, 4, true);
+List qnTextureUsedHooks = qnListMake("Quarn: TextureUsed Hooks", QN_NO_INDEX, false, 1, true);
+List qnSoundSourceUsedHooks = qnListMake("Quarn: SoundSourceUsed Hooks", QN_NO_INDEX, false, 1, true);
+List qnPreRenderHooks = qnListMake("Quarn: PreRender Hooks", QN_NO_INDEX, false, 1, true);
+List qnZHooks = qnListMake("Quarn: Z-Hooks", QN_NO_INDEX, false, 1, true);
+
+static double gcAccumulator;
+static uint64_t gcPosition;
+
+GCHook* qnAddGCHook(void (*fn)(void* arg), void* arg) {
+    GCHook* hook = static_cast<GCHook*>(qnAlloc(sizeof(GCHook)));
+    hook->fn = fn;
+    hook->arg = arg;
+    qnListAdd(&qnGCHooks, hook);
+    return hook;
+}
+
+void qnRemoveGCHook(GCHook* hook) {
+    qnListRemove(&qnGCHooks, hook);
+    std::free(hook);
+}
+
+void qnGCStep(double frameTime) {
+    const uint64_t n = qnGCHooks.count;
+    if (n == 0) return;
+    gcAccumulator += frameTime;
+    const double step = qnEngine.gcPeriod / static_cast<double>(n);
+    // A long frame pays for at most one full turn; the rest of the gathered
+    // time is spent in later frames.
+    for (uint64_t ran = 0; gcAccumulator >= step && ran < n; ran++) {
+        gcAccumulator -= step;
+        if (gcPosition >= qnGCHooks.count) gcPosition = 0;
+        GCHook* hook = qnListAt<GCHook>(&qnGCHooks, gcPosition);
+        hook->fn(hook->arg);
+        gcPosition++;
+    }
+}
+
+// The hook Lists store function pointers as their item pointers.
+template <typename Fn>
+static void* asItem(Fn fn) {
+    return reinterpret_cast<void*>(fn);
+}
+
+void qnAddTextureUsedHook(TextureUsedHook fn) { qnListAdd(&qnTextureUsedHooks, asItem(fn)); }
+void qnRemoveTextureUsedHook(TextureUsedHook fn) { qnListRemove(&qnTextureUsedHooks, asItem(fn)); }
+void qnAddSoundSourceUsedHook(SoundSourceUsedHook fn) { qnListAdd(&qnSoundSourceUsedHooks, asItem(fn)); }
+void qnRemoveSoundSourceUsedHook(SoundSourceUsedHook fn) { qnListRemove(&qnSoundSourceUsedHooks, asItem(fn)); }
+void qnAddPreRenderHook(PreRenderHook fn) { qnListAdd(&qnPreRenderHooks, asItem(fn)); }
+void qnRemovePreRenderHook(PreRenderHook fn) { qnListRemove(&qnPreRenderHooks, asItem(fn)); }
+void qnAddZHook(ZHook* hook) { qnListAdd(&qnZHooks, hook); }
+void qnRemoveZHook(ZHook* hook) { qnListRemove(&qnZHooks, hook); }
+
+void qnFreeGCHooks() {
+    qnListClear(&qnGCHooks, std::free, true);
+}

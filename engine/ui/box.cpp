@@ -1,0 +1,72 @@
+#include "engine/ui/box.h"
+
+#include "engine/ui/texture.h"
+
+List qnBoxes = qnListMake("Quarn: Boxes", QN_INDEX_FIELD(Box, listIndex), false, 64, true);
+Allocator qnBoxAllocator = qnAllocatorMake("Quarn: Box Allocator", sizeof(Box), QN_INDEX_FIELD(Box, slot), 384, false);
+
+Box* qnCreateBox(Texture* texture, Texture* hoverTexture) {
+    Box* b = static_cast<Box*>(qnAllocatorTake(&qnBoxAllocator));
+    const int64_t slot = b->slot;
+    *b = Box{};
+    b->slot = slot;
+    b->texture = texture;
+    b->hoverTexture = hoverTexture;
+    b->textureScaleX = 1.0;
+    b->textureScaleY = 1.0;
+    b->textureMask = 0xffffffffu;
+    b->hoverTextureMask = 0xffffffffu;
+    b->visible = true;
+    qnListAdd(&qnBoxes, b);
+    return b;
+}
+
+void qnDestroyBox(Box* box) {
+    qnListRemove(&qnBoxes, box);
+    qnAllocatorFree(&qnBoxAllocator, box);
+}
+
+void qnPlaceBox(Box* box, double x, double y, double w, double h, uint8_t z) {
+    box->x = x;
+    box->y = y;
+    box->w = w;
+    box->h = h;
+    box->z = z;
+}
+
+void qnRotateBox(Box* box, bool rotated, double angle, bool pivotIsCentre, double pivotX, double pivotY) {
+    box->rotated = rotated;
+    box->angle = angle;
+    box->pivotIsCentre = pivotIsCentre;
+    box->pivotX = pivotX;
+    box->pivotY = pivotY;
+}
+
+void qnPlaceBoxWithin(Box* box, const Box* parent) {
+    box->x = parent->x + box->x * parent->w;
+    box->y = parent->y + box->y * parent->h;
+    box->w = box->w * parent->w;
+    box->h = box->h * parent->h;
+}
+
+void qnSetBoxTexture(Box* box, Texture* texture) {
+    Texture* previous = box->texture;
+    box->texture = texture;
+    if (previous) qnFreeTextureIfCollectable(previous);
+}
+
+uint8_t qnFractionToByte(double f) {
+    if (f < 0) return 0;
+    if (f > 1) return 255;
+    return static_cast<uint8_t>(255.0 * f);
+}
+
+void qnKeepAspect(double aspect, double inverse, double* x, double* y, double* w, double* h) {
+    if (aspect > 1) {
+        *x = (*x - 0.5) * inverse + 0.5;
+        *w = *w * inverse;
+    } else {
+        *y = (*y - 0.5) * aspect + 0.5;
+        *h = *h * aspect;
+    }
+}

@@ -1,0 +1,306 @@
+#include "engine/ui/render.h"
+
+#include <SDL.h>
+#include <glad/gl.h>
+
+#include <cmath>
+#include <initializer_list>
+
+#include "engine/core/app.h"
+#include "engine/core/engine_state.h"
+#include "engine/core/frame_state.h"
+#include "engine/core/gc.h"
+#include "engine/ui/box.h"
+#include "engine/ui/texture.h"
+
+namespace {
+
+struct ColourUniforms {
+    GLint xywh, rotPoint, windowAspect, sinValue, cosValue, color;
+};
+
+struct TextureUniforms {
+    GLint xywh, rotPoint, windowAspect, sinValue, cosValue, tex, mask;
+};
+
+ShaderProgram colourProgram, textureProgram;
+ColourUniforms colourU;
+TextureUniforms textureU;
+GLuint boxArray, boxBuffer;
+
+const float kUnitSquare[8] = {0, 1, 1, 1, 1, 0, 0, 0};
+
+void bindVertPos(uint32_t program) { glBindAttribLocation(program, 0, "VertPos"); }
+
+void keepAspectF(float* x, float* y, float* w, float* h) {
+    const FrameState& f = qnFrameState;
+    if (f.windowAspectF > 1) {
+        *x = (*x - 0.5f) * f.inverseAspectF + 0.5f;
+        *w = *w * f.inverseAspectF;
+    } else {
+        *y = (*y - 0.5f) * f.windowAspectF + 0.5f;
+        *h = *h * f.windowAspectF;
+    }
+}
+
+void setColour(GLint location, uint32_t c) {
+    const float k = 0.003921569f;
+    glUniform4f(location, static_cast<float>(c & 0xff) * k, static_cast<float>((c >> 8) & 0xff) * k,
+                static_cast<float>((c >> 16) & 0xff) * k, static_cast<float>(c >> 24) * k);
+}
+
+}  // namespace
+
+void qnCreateShaderPrograms() {
+    glGenVertexArrays(1, &boxArray);
+    if (boxArray == 0) qnFatal("Failed to generate box render array.", 220);
+    glBindVertexArray(boxArray);
+    glEnableVertexAttribArray(0);
+    glGenBuffers(1, &boxBuffer);
+    if (boxBuffer == 0) qnFatal("Failed to generate box vertices buffer object.", 240);
+    glBindBuffer(GL_ARRAY_BUFFER, boxBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof kUnitSquare, kUnitSquare, GL_STATIC_DRAW);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+
+    colourProgram = qnBuildProgram("Box Color Rotate", qnColourVertexSource, qnColourFragmentSource, bindVertPos);
+    const GLuint c = colourProgram.program;
+    colourU = {glGetUniformLocation(c, "XYWH"),     glGetUniformLocation(c, "RotPoint"),
+               glGetUniformLocation(c, "WindowAspect"), glGetUniformLocation(c, "SinValue"),
+               glGetUniformLocation(c, "CosValue"), glGetUniformLocation(c, "Color")};
+
+    textureProgram =
+        qnBuildProgram("Box Texture Rotate", qnTextureVertexSource, qnTextureFragmentSource, bindVertPos);
+    const GLuint t = textureProgram.program;
+    textureU = {glGetUniformLocation(t, "XYWH"),     glGetUniformLocation(t, "RotPoint"),
+                glGetUniformLocation(t, "WindowAspect"), glGetUniformLocation(t, "SinValue"),
+                glGetUniformLocation(t, "CosValue"), glGetUniformLocation(t, "Tex"),
+                glGetUniformLocation(t, "Mask")};
+    glUseProgram(t);
+    glUniform1i(textureU.tex, 0);
+}
+
+void qnDestroyShaderPrograms() {
+    glDeleteVertexArrays(1, &boxArray);
+    glDeleteBuffers(1, &boxBuffer);
+    for (ShaderProgram* p : {&colourProgram, &textureProgram}) {
+        glDeleteProgram(p->program);
+        glDeleteShader(p->vertexShader);
+        glDeleteShader(p->fragmentShader);
+    }
+}
+
+void qnSortByDepth(List* list, bool (*mayStayInFront)(void* a, void* b)) {
+    for (uint64_t i = 1; i < list->count; i++) {
+        for (uint64_t j = i; j > 0 && !mayStayInFront(list->items[j - 1], list->items[j]); j--) {
+            void* moved = list->items[j];
+            list->items[j] = list->items[j - 1];
+            list->items[j - 1] = moved;
+            if (list->indexOffset >= 0) {
+                // Both records carry their position: rewrite the two fields.
+                *reinterpret_cast<int64_t*>(static_cast<char*>(list->items[j]) + list->indexOffset) =
+                    static_cast<int64_t>(j);
+                *reinterpret_cast<int64_t*>(static_cast<char*>(moved) + list->indexOffset) =
+                    static_cast<int64_t>(j - 1);
+            }
+        }
+    }
+}
+
+bool qnBoxDepthOrder(void* a, void* b) { return static_cast<Box*>(a)->z >= static_cast<Box*>(b)->z; }
+bool qnZHookDepthOrder(void* a, void* b) { return static_cast<ZHook*>(a)->z >= static_cast<ZHook*>(b)->z; }
+
+Rect qnBoxRect(const Box* box) {
+    Rect r{static_cast<float>(box->x), static_cast<float>(box->y), static_cast<float>(box->w),
+           static_cast<float>(box->h)};
+    if (box->keepAspect) keepAspectF(&r.x, &r.y, &r.w, &r.h);
+    return r;
+}
+
+Rect qnTextureRect(const Box* box, const Texture* texture) {
+    const float sx = static_cast<float>(box->textureScaleX), sy = static_cast<float>(box->textureScaleY);
+    Rect r;
+    r.x = static_cast<float>(box->x) * sx + (1 - sx) * 0.5f;
+    r.y = static_cast<float>(box->y) * sy + (1 - sy) * 0.5f;
+    r.w = static_cast<float>(box->w) * sx;
+    r.h = static_cast<float>(box->h) * sy;
+    float ratio = (r.w / r.h) / static_cast<float>(texture->aspect);
+    if (!box->keepAspect) ratio *= qnFrameState.windowAspectF;
+    if (ratio > 1) {
+        const float w = r.w / ratio;
+        r.x += (r.w - w) * 0.5f;
+        r.w = w;
+    } else {
+        const float h = r.h * ratio;
+        r.y += (r.h - h) * 0.5f;
+        r.h = h;
+    }
+    if (box->alignX != 0) {
+        const float d = (static_cast<float>(box->w) - r.w) * 0.5f;
+        r.x = box->alignX == 1 ? r.x - d : r.x + d;
+    }
+    if (box->alignY != 0) {
+        const float d = (static_cast<float>(box->h) - r.h) * 0.5f;
+        r.y = box->alignY == 1 ? r.y - d : r.y + d;
+    }
+    if (box->keepAspect) keepAspectF(&r.x, &r.y, &r.w, &r.h);
+    return r;
+}
+
+namespace {
+
+// What the pass has put in place, so that switches already made are skipped.
+struct PassState {
+    GLuint program;            // 0: none remembered
+    const Texture* texture;    // null: none remembered
+    bool colourRotationSet;    // the colour program's rotation is this box's
+};
+
+void useProgram(PassState& s, GLuint program) {
+    if (s.program == program) return;
+    glUseProgram(program);
+    s.program = program;
+}
+
+struct Rotation {
+    float sin, cos, px, py;
+};
+
+Rotation rotationOf(const Box* b) {
+    Rotation r{0, 1, 0, 0};
+    double px = b->x + b->w * 0.5, py = b->y + b->h * 0.5;
+    if (b->rotated) {
+        const float a = static_cast<float>(b->angle) * 0.017453292f;
+        r.sin = std::sin(a);
+        r.cos = std::cos(a);
+        if (!b->pivotIsCentre) {
+            px = b->pivotX;
+            py = b->pivotY;
+        }
+    }
+    r.px = static_cast<float>(px);
+    r.py = static_cast<float>(py);
+    if (b->keepAspect) {
+        const FrameState& f = qnFrameState;
+        if (f.windowAspectF > 1) r.px = (r.px - 0.5f) * f.inverseAspectF + 0.5f;
+        else r.py = (r.py - 0.5f) * f.windowAspectF + 0.5f;
+    }
+    return r;
+}
+
+void setColourRotation(PassState& s, const Rotation& rot) {
+    if (s.colourRotationSet) return;
+    glUniform2f(colourU.rotPoint, rot.px, rot.py);
+    glUniform1f(colourU.sinValue, rot.sin);
+    glUniform1f(colourU.cosValue, rot.cos);
+    s.colourRotationSet = true;
+}
+
+void drawBox(PassState& s, const Box* b, bool hovered) {
+    const Texture* texture = hovered && b->hoverTexture ? b->hoverTexture : b->texture;
+    const uint32_t fill = hovered ? b->hoverFillColour : b->fillColour;
+    const uint32_t border = hovered ? b->hoverBorderColour : b->borderColour;
+    const uint32_t textureBorder = hovered ? b->hoverTextureBorderColour : b->textureBorderColour;
+    const uint32_t mask = hovered ? b->hoverTextureMask : b->textureMask;
+
+    const bool textured = texture && (qnAlpha(mask) || qnAlpha(textureBorder));
+    const bool filled = qnAlpha(fill) != 0, outlined = qnAlpha(border) != 0;
+    if (!filled && !outlined && !textured) return;
+
+    const Rotation rot = rotationOf(b);
+    s.colourRotationSet = false;
+    Rect boxRect{}, texRect{};
+    if (filled || outlined) boxRect = qnBoxRect(b);
+    if (textured) texRect = qnTextureRect(b, texture);
+
+    if (filled) {
+        useProgram(s, colourProgram.program);
+        setColourRotation(s, rot);
+        glUniform4f(colourU.xywh, boxRect.x, boxRect.y, boxRect.w, boxRect.h);
+        setColour(colourU.color, fill);
+        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    }
+    if (textured && qnAlpha(mask)) {
+        useProgram(s, textureProgram.program);
+        glUniform2f(textureU.rotPoint, rot.px, rot.py);
+        glUniform1f(textureU.sinValue, rot.sin);
+        glUniform1f(textureU.cosValue, rot.cos);
+        glUniform4f(textureU.xywh, texRect.x, texRect.y, texRect.w, texRect.h);
+        if (s.texture != texture) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, texture->glTexture);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            s.texture = texture;
+        }
+        setColour(textureU.mask, mask);
+        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    }
+    if (textured && qnAlpha(textureBorder)) {
+        useProgram(s, colourProgram.program);
+        setColourRotation(s, rot);
+        glUniform4f(colourU.xywh, texRect.x, texRect.y, texRect.w, texRect.h);
+        setColour(colourU.color, textureBorder);
+        glDrawArrays(GL_LINE_LOOP, 0, 4);
+    }
+    if (outlined) {
+        // After a fill alone, program, rotation and rectangle are still this box's.
+        if (!(filled && !textured)) {
+            useProgram(s, colourProgram.program);
+            setColourRotation(s, rot);
+            glUniform4f(colourU.xywh, boxRect.x, boxRect.y, boxRect.w, boxRect.h);
+        }
+        setColour(colourU.color, border);
+        glDrawArrays(GL_LINE_LOOP, 0, 4);
+    }
+}
+
+}  // namespace
+
+void qnRenderPass(Box* hovered) {
+    // 1.
+    for (uint64_t i = 0; i < qnPreRenderHooks.count; i++)
+        reinterpret_cast<PreRenderHook>(qnPreRenderHooks.items[i])(hovered);
+    // 2. Present what the previous pass drew.
+    glFinish();
+    SDL_GL_SwapWindow(qnEngine.window);
+    // 3.
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    if (qnEngine.postClearCallback) qnEngine.postClearCallback();
+    glDisable(GL_DEPTH_TEST);
+    // 4.
+    glUseProgram(colourProgram.program);
+    glUniform1f(colourU.windowAspect, qnFrameState.windowAspectF);
+    glUseProgram(textureProgram.program);
+    glUniform1f(textureU.windowAspect, qnFrameState.windowAspectF);
+    glBindVertexArray(boxArray);
+    // 5.
+    qnSortByDepth(&qnZHooks, qnZHookDepthOrder);
+    uint64_t nextHook = 0;
+    PassState s{0, nullptr, false};
+    // 6.
+    for (uint64_t i = 0; i < qnBoxes.count; i++) {
+        Box* b = qnListAt<Box>(&qnBoxes, i);
+        bool hookCalled = false;
+        while (nextHook < qnZHooks.count && b->z < qnListAt<ZHook>(&qnZHooks, nextHook)->z) {
+            ZHook* hook = qnListAt<ZHook>(&qnZHooks, nextHook++);
+            hook->fn(hook->arg);
+            hookCalled = true;
+        }
+        if (hookCalled) {
+            glBindVertexArray(boxArray);
+            s.program = 0;
+            s.texture = nullptr;
+        }
+        if (!b->visible) continue;
+        drawBox(s, b, b == hovered);
+    }
+    // 7.
+    while (nextHook < qnZHooks.count) {
+        ZHook* hook = qnListAt<ZHook>(&qnZHooks, nextHook++);
+        hook->fn(hook->arg);
+        glBindVertexArray(boxArray);
+    }
+    // 8.
+    glFlush();
+}

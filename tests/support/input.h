@@ -1,0 +1,22 @@
+// Input for display tests, through the real SDL event queue: the events are
+// pushed, and the next qnFrame routes them like the platform's own. Positions
+// are window-relative and turned into pixels with the size the engine took
+// in its last frame.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+
+void pushButton(bool down, uint8_t button, double x, double y);
+void pushPress(uint8_t button, double x, double y);
+void pushRelease(uint8_t button, double x, double y);
+void pushKey(bool down, SDL_Keycode symbol, bool repeat = false);
+// A key press and its release.
+void pushKeyStroke(SDL_Keycode symbol);
+// One text-input event carrying utf8 (at most 31 bytes).
+void pushText(const char* utf8);
+// A vertical wheel movement of notches (positive: away from the user).
+void pushWheel(int notches);
+// Moves the real pointer (an X pointer warp) and runs frames until the
+// engine reads it back there; returns whether it did within a generous bound.
+bool movePointer(double x, double y);
