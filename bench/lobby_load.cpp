@@ -7,7 +7,7 @@
 // server's CPU and memory read from /proc.
 //
 //   lobby_load [--clients N] [--seconds S] [--warmup S] [--think-ms T]
-//              [--join-rate R] [--per-host K] [--server PATH]
+//              [--join-rate R] [--per-host K] [--nice N] [--server PATH]
 #include <enet/enet.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -44,6 +44,7 @@ struct Options {
     double joinRate = 50;  // clients joining per second
     double thinkMs = 1000;
     int perHost = 10;
+    int nice = 0;  // scheduling priority of the server and of this driver
     std::string server = "build/run/rowdrop-lobby";
 };
 
@@ -254,6 +255,7 @@ pid_t startServer(const Options& o, const std::string& logPath, uint16_t* port) 
     const std::string maxPlayers = std::to_string(std::min(4095, std::max(1024, o.clients + 16)));
     const pid_t pid = fork();
     if (pid == 0) {
+        if (o.nice) setpriority(PRIO_PROCESS, 0, o.nice);
         const int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fd, 1);
         execl(o.server.c_str(), o.server.c_str(), "--port", "0", "--address", "127.0.0.1", "--max-players",
@@ -303,6 +305,7 @@ bool parse(int argc, char** argv, Options* o) {
         else if (a == "--warmup") o->warmup = atof(v);
         else if (a == "--think-ms") o->thinkMs = atof(v);
         else if (a == "--join-rate") o->joinRate = atof(v);
+        else if (a == "--nice") o->nice = atoi(v);
         else if (a == "--per-host") o->perHost = atoi(v);
         else if (a == "--server") o->server = v;
         else return false;
@@ -318,11 +321,14 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, &L.o)) {
         fprintf(stderr,
                 "usage: lobby_load [--clients N (2-4000)] [--seconds S] [--warmup S] [--think-ms T] "
-                "[--join-rate R] [--per-host K] [--server PATH]\n");
+                "[--join-rate R] [--per-host K] [--nice N] [--server PATH]\n");
         return 2;
     }
     const Options& o = L.o;
     signal(SIGPIPE, SIG_IGN);
+    // On a machine shared with other work, a raised priority measures what
+    // the server needs rather than what it is left (negative values need root).
+    if (o.nice && setpriority(PRIO_PROCESS, 0, o.nice) != 0) perror("lobby_load: setpriority");
     if (enet_initialize() != 0) return 1;
     char logPath[] = "/tmp/lobby_load_server_XXXXXX";
     const int logFd = mkstemp(logPath);

@@ -10,7 +10,7 @@ constexpr size_t LobbyMaxWaitingData = 64 * 1024; // bytes a peer may have queue
 // data is on its way and unacknowledged: ENet's per-peer bookkeeping grows
 // with the number of messages in flight, so a newcomer's announcement of
 // thousands of players goes out in step with its acknowledgements.
-constexpr uint32_t LobbyInFlightBytes = 8192;
+constexpr uint32_t LobbyInFlightBytes = 1024;
 // A peer that falls this many messages behind is disconnected.
 constexpr size_t LobbyMaxBacklog = 32768;
 // Socket buffers: a broadcast to thousands of players is answered by
