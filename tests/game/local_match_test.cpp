@@ -65,6 +65,17 @@ protected:
         for (Box* arrow : columnArrows) EXPECT_EQ(arrow->hoverTexture, coin(blue));
     }
 
+    // The match is over: its result covers the window, the counts are as
+    // given and the score line shows them.
+    void expectEnded(uint8_t outcome, const char* text, uint32_t red, uint32_t blue) {
+        EXPECT_EQ(localMatch.outcome, outcome);
+        EXPECT_TRUE(localMatch.resultBox->visible);
+        EXPECT_EQ(textureKey(localMatch.resultBox), text);
+        EXPECT_EQ(redWins, red);
+        EXPECT_EQ(blueWins, blue);
+        EXPECT_EQ(textureKey(localMatch.scoreBox), scoreText());
+    }
+
     bool built = true;
 };
 
@@ -170,12 +181,7 @@ TEST_F(LocalMatchTest, SixthCoinHidesTheColumnsArrowOnly) {
 TEST_F(LocalMatchTest, AWinShowsTheWinnersTextCountsItAndAClickReplaysWithRed) {
     const uint32_t red0 = redWins, blue0 = blueWins;
     playAll("0101010");
-    EXPECT_EQ(localMatch.outcome, MatchWon);
-    EXPECT_TRUE(localMatch.resultBox->visible);
-    EXPECT_EQ(textureKey(localMatch.resultBox), "Red Wins! (Click to replay.)");
-    EXPECT_EQ(redWins, red0 + 1);
-    EXPECT_EQ(blueWins, blue0);
-    EXPECT_EQ(textureKey(localMatch.scoreBox), scoreText());
+    expectEnded(MatchWon, "Red Wins! (Click to replay.)", red0 + 1, blue0);
     // The turn stays with the winner.
     EXPECT_FALSE(localMatch.blueToMove);
 
@@ -193,10 +199,7 @@ TEST_F(LocalMatchTest, AWinShowsTheWinnersTextCountsItAndAClickReplaysWithRed) {
 
     // Blue wins the next one along a diagonal; after it red starts again.
     playAll("3120313322");
-    EXPECT_EQ(textureKey(localMatch.resultBox), "Blue Wins! (Click to replay.)");
-    EXPECT_EQ(blueWins, blue0 + 1);
-    EXPECT_EQ(redWins, red0 + 1);
-    EXPECT_EQ(textureKey(localMatch.scoreBox), scoreText());
+    expectEnded(MatchWon, "Blue Wins! (Click to replay.)", red0 + 1, blue0 + 1);
     pushClick(0.5, 0.5);
     step();
     play(0);
@@ -208,11 +211,7 @@ TEST_F(LocalMatchTest, AFullBoardWithNoFourIsADrawAndCountsNothing) {
     playAll("43601455115016015510463266046520424222333");
     EXPECT_EQ(localMatch.outcome, MatchPlaying);
     play(3);
-    EXPECT_EQ(localMatch.outcome, MatchDrawn);
-    EXPECT_TRUE(localMatch.resultBox->visible);
-    EXPECT_EQ(textureKey(localMatch.resultBox), "Nobody Wins! (Click to replay.)");
-    EXPECT_EQ(redWins, red0);
-    EXPECT_EQ(blueWins, blue0);
+    expectEnded(MatchDrawn, "Nobody Wins! (Click to replay.)", red0, blue0);
     EXPECT_EQ(Coins.count, 42u);
     pushClick(0.9, 0.1);
     step();
@@ -221,15 +220,14 @@ TEST_F(LocalMatchTest, AFullBoardWithNoFourIsADrawAndCountsNothing) {
 }
 
 TEST_F(LocalMatchTest, AFourThatFillsTheLastCellIsAWinNotADraw) {
-    const uint32_t blue0 = blueWins;
+    const uint32_t red0 = redWins, blue0 = blueWins;
     playAll("45644434123253061146022305603110053612625");
     EXPECT_EQ(localMatch.outcome, MatchPlaying);
     play(5);
     for (Box* arrow : columnArrows) EXPECT_FALSE(arrow->visible);
+    // Frames with every column full do not turn the win into a draw.
     step();
-    EXPECT_EQ(localMatch.outcome, MatchWon);
-    EXPECT_EQ(textureKey(localMatch.resultBox), "Blue Wins! (Click to replay.)");
-    EXPECT_EQ(blueWins, blue0 + 1);
+    expectEnded(MatchWon, "Blue Wins! (Click to replay.)", red0, blue0 + 1);
 }
 
 TEST_F(LocalMatchTest, LeavingAndComingBackShowsAnEmptyBoardAndTheSameScore) {
