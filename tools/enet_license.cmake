@@ -1,0 +1,78 @@
+# cmake -DCOPYRIGHT=<debian copyright file> -DOUTPUT=<file> -P enet_license.cmake
+#
+# Writes ENet's licence notice for the about screen from the copyright file
+# of the installed package (Debian's machine-readable format): the copyright
+# line of the upstream files ("Files: *") and the text of their licence.
+
+if(NOT COPYRIGHT OR NOT OUTPUT)
+    message(FATAL_ERROR "usage: cmake -DCOPYRIGHT=<file> -DOUTPUT=<file> -P enet_license.cmake")
+endif()
+if(NOT EXISTS "${COPYRIGHT}")
+    message(FATAL_ERROR "ENet's copyright file ${COPYRIGHT} is missing (is libenet-dev installed?)")
+endif()
+
+file(READ "${COPYRIGHT}" text)
+# Lists are ';'-separated: the text's own semicolons wait under a stand-in.
+string(REPLACE ";" "@SEMICOLON@" text "${text}")
+string(REPLACE "\r" "" text "${text}")
+string(REPLACE "\n" ";" lines "${text}")
+
+# Walk the paragraphs, collecting each field with its continuation lines.
+set(in_upstream FALSE)
+set(field "")
+set(upstream_copyright "")
+set(upstream_license "")
+foreach(line IN LISTS lines)
+    if(line STREQUAL "" OR line MATCHES "^[ \t]*$")
+        set(in_upstream FALSE)
+        set(field "")
+    elseif(line MATCHES "^([A-Za-z-]+):[ \t]*(.*)$")
+        set(field "${CMAKE_MATCH_1}")
+        set(value "${CMAKE_MATCH_2}")
+        if(field STREQUAL "Files")
+            set(in_upstream FALSE)
+            if(value STREQUAL "*")
+                set(in_upstream TRUE)
+            endif()
+        elseif(field STREQUAL "Copyright" AND in_upstream)
+            set(upstream_copyright "${value}")
+        elseif(field STREQUAL "License")
+            set(current_license "${value}")
+            if(in_upstream)
+                set(upstream_license "${value}")
+            endif()
+            set(license_started FALSE)
+        endif()
+    elseif(line MATCHES "^[ \t](.*)$")
+        set(value "${CMAKE_MATCH_1}")
+        if(value STREQUAL ".")
+            set(value "")
+        endif()
+        if(field STREQUAL "License")
+            # A licence named again with its text replaces any earlier text.
+            if(NOT license_started)
+                set(license_text_${current_license} "")
+                set(license_started TRUE)
+            endif()
+            string(APPEND license_text_${current_license} "${value}\n")
+        elseif(field STREQUAL "Copyright" AND in_upstream AND upstream_copyright STREQUAL "")
+            set(upstream_copyright "${value}")
+        endif()
+    endif()
+endforeach()
+
+if(upstream_copyright STREQUAL "" OR upstream_license STREQUAL "")
+    message(FATAL_ERROR "${COPYRIGHT} has no copyright and licence for ENet's own files (Files: *)")
+endif()
+set(license_text "${license_text_${upstream_license}}")
+if(license_text STREQUAL "")
+    message(FATAL_ERROR "${COPYRIGHT} has no text for the licence \"${upstream_license}\"")
+endif()
+
+# "2002-2020, Lee Salzman" reads as ENet's own notice: "Copyright (c) 2002-2020 Lee Salzman".
+string(REGEX REPLACE "^([0-9][0-9, -]*[0-9]),[ \t]+" "\\1 " holder "${upstream_copyright}")
+string(STRIP "${license_text}" license_text)
+string(REPLACE "@SEMICOLON@" ";" license_text "${license_text}")
+string(REPLACE "@SEMICOLON@" ";" holder "${holder}")
+file(WRITE "${OUTPUT}.part" "ENet\n\nCopyright (c) ${holder}\n\n${license_text}\n")
+file(RENAME "${OUTPUT}.part" "${OUTPUT}")
