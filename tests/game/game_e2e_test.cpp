@@ -86,8 +86,7 @@ bool resultShown(const Picture& p) {
 class GameEndToEnd : public testing::Test {
 protected:
     void SetUp() override {
-        if (!fileExists(testEnv("ROWDROP_RUN_DIR") + "/rd/coin_red.png"))
-            GTEST_SKIP() << "the build's run folder has no pictures yet";
+        ASSERT_TRUE(fileExists(testEnv("ROWDROP_RUN_DIR") + "/rd/coin_red.png"));
         dir = makeTempDir("rowdrop-e2e");
         linkGameFiles(dir);
     }
