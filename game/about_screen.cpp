@@ -1,9 +1,11 @@
 #include "game/about_screen.h"
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <cstdlib>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "engine/ui/box.h"
 #include "game/menu_button.h"

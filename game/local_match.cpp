@@ -47,7 +47,7 @@ static void endWithDraw() {
 
 void dropCoin(Box* arrow) {
     const int column = arrowColumn(arrow);
-    if (fallingCoin || column < 0 || localMatch.outcome != MatchPlaying) return;
+    if (fallingCoin || column < 0) return;
     const int row = dropIntoColumn(localMatch.board, column, mover());
     if (row < 0) {
         arrow->visible = false;
