@@ -57,7 +57,8 @@ void qnSetSliderFromPointer(Slider* s, double p) {
             kSize = 0;
             s->value = s->min;
         } else {
-            s->value = s->min + (kSize / tSize) * (s->max - s->min);
+            // A track of no length holds only the low end (no 0 / 0).
+            s->value = tSize > 0 ? s->min + (kSize / tSize) * (s->max - s->min) : s->min;
         }
         if (farEnd) kPos = end - kSize;
     } else {
@@ -70,7 +71,9 @@ void qnSetSliderFromPointer(Slider* s, double p) {
             kPos = low;
             s->value = s->min;
         } else {
-            s->value = s->min + ((kPos - low) / (tSize - kSize)) * (s->max - s->min);
+            // A thumb as long as the track has no room to move: low end.
+            const double room = tSize - kSize;
+            s->value = room > 0 ? s->min + ((kPos - low) / room) * (s->max - s->min) : s->min;
         }
         kPos = kPos - kSize / 2;
     }
@@ -79,7 +82,8 @@ void qnSetSliderFromPointer(Slider* s, double p) {
 
 void qnSetSliderValue(Slider* s, double v) {
     if (!s) return;
-    double t = (v - s->min) / (s->max - s->min);
+    // With no range every value is the low end (no division by zero).
+    double t = s->max != s->min ? (v - s->min) / (s->max - s->min) : 0.0;
     if (s->vertical != s->inverted) t = 1 - t;
     const double tPos = axisPos(s, s->track), tSize = axisSize(s, s->track);
     const double kSize = axisSize(s, s->thumb);

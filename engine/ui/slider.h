@@ -16,7 +16,7 @@ struct Slider {
     void (*onChange)(Slider* slider);  // each frame of a drag and at the release
     void* userData;
     int64_t listIndex;
-    double min, max;  // the caller sets them; max must differ from min
+    double min, max;  // the caller sets them; with max == min every place gives min
     double value;
     bool vertical;
     bool fillBar;
@@ -31,7 +31,16 @@ extern Slider* qnHeldSlider;        // the Slider being dragged, or null
 Slider* qnCreateSlider(Box* track, Box* thumb, bool vertical, bool fillBar, bool inverted);
 // Destroys both boxes too. Ends the drag if this Slider is held.
 void qnDestroySlider(Slider* slider);
-// p: window-relative coordinate along the slider's axis. No onChange.
+// p: window-relative coordinate along the slider's axis (y when vertical).
+// Moves or resizes the thumb box and sets value, clamped to [min, max].
+// No onChange. A null slider is ignored, here and below.
+//   Thumb mode: min at the top / left, max at the bottom / right.
+//   Fill bar: grows right (horizontal) or up from the bottom (vertical).
+//   inverted reverses both.
 void qnSetSliderFromPointer(Slider* slider, double p);
+// Places the thumb for v through qnSetSliderFromPointer. No onChange. Exact
+// inverse for horizontal sliders and vertical fill bars (not inverted); a
+// vertical thumb slider that is not inverted ends at max + min - v (the
+// thumb where dragging would give that value).
 void qnSetSliderValue(Slider* slider, double v);
 void qnGrabSlider(Box* box);

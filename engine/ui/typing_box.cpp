@@ -88,13 +88,16 @@ void qnRefreshTypingBox(TypingBox* tb) {
 }
 
 void qnSetTypingBoxText(TypingBox* tb, const char* text) {
+    // Copy first: text may be the box's own text.
+    char* copy = qnStrDup(text);
     std::free(tb->text);
-    tb->text = qnStrDup(text);
+    tb->text = copy;
     qnRefreshTypingBox(tb);
 }
 
 void qnTypingBoxKey(uint32_t symbol) {
     TypingBox* tb = qnActiveTypingBox;
+    if (!tb) return;
     if (symbol == SDLK_BACKSPACE) {
         char* shorter = qnStrDropLast(tb->text);
         std::free(tb->text);
@@ -102,13 +105,15 @@ void qnTypingBoxKey(uint32_t symbol) {
         qnRefreshTypingBox(tb);
     } else if (symbol == SDLK_RETURN || symbol == SDLK_KP_ENTER) {
         if (tb->onCommit) tb->onCommit(tb);
-        // The commit callback may have ended the typing itself.
-        if (qnActiveTypingBox) qnDeactivateTypingBox();
+        // The commit ends this box's typing only: the callback may have
+        // ended it already, destroyed the box, or moved on to another box.
+        if (qnActiveTypingBox == tb) qnDeactivateTypingBox();
     }
 }
 
 void qnTypingBoxInput(const char* utf8) {
     TypingBox* tb = qnActiveTypingBox;
+    if (!tb) return;
     char* longer = qnStrConcat(tb->text, utf8);
     std::free(tb->text);
     tb->text = longer;
@@ -117,7 +122,10 @@ void qnTypingBoxInput(const char* utf8) {
 }
 
 void qnTypingBoxFocusLost() {
+    TypingBox* tb = qnActiveTypingBox;
+    if (!tb) return;
     SDL_StopTextInput();
-    if (qnActiveTypingBox->onFocusLost) qnActiveTypingBox->onFocusLost(qnActiveTypingBox);
-    if (qnActiveTypingBox) qnDeactivateTypingBox();
+    if (tb->onFocusLost) tb->onFocusLost(tb);
+    // As for a commit: only this box's typing ends here.
+    if (qnActiveTypingBox == tb) qnDeactivateTypingBox();
 }

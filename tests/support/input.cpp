@@ -1,22 +1,79 @@
 #include "tests/support/input.h"
 
-#include <SDL.h>
+#include <cmath>
+#include <cstring>
 
+#include "engine/core/app.h"
 #include "engine/core/frame_state.h"
 #include "engine/ui/box.h"
+#include "tests/support/engine_main.h"
+
+static int toPixelX(double x) { return static_cast<int>(std::lround(x * qnFrameState.windowWidth)); }
+static int toPixelY(double y) { return static_cast<int>(std::lround(y * qnFrameState.windowHeight)); }
+
+void pushButton(bool down, uint8_t button, double x, double y) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = SDL_GetWindowID(qnWindow());
+    e.button.button = button;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = toPixelX(x);
+    e.button.y = toPixelY(y);
+    SDL_PushEvent(&e);
+}
+
+void pushPress(uint8_t button, double x, double y) { pushButton(true, button, x, y); }
+void pushRelease(uint8_t button, double x, double y) { pushButton(false, button, x, y); }
+
+void pushKey(bool down, SDL_Keycode symbol, bool repeat) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = SDL_GetWindowID(qnWindow());
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.sym = symbol;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(symbol);
+    SDL_PushEvent(&e);
+}
+
+void pushKeyStroke(SDL_Keycode symbol) {
+    pushKey(true, symbol);
+    pushKey(false, symbol);
+}
+
+void pushText(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = SDL_GetWindowID(qnWindow());
+    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    SDL_PushEvent(&e);
+}
+
+void pushWheel(int notches) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = SDL_GetWindowID(qnWindow());
+    e.wheel.y = notches;
+    e.wheel.preciseY = static_cast<float>(notches);
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&e);
+}
+
+bool movePointer(double x, double y) {
+    const int px = toPixelX(x), py = toPixelY(y);
+    for (int attempt = 0; attempt < 400; attempt++) {
+        if (attempt % 50 == 0) SDL_WarpMouseInWindow(qnWindow(), px, py);
+        runFrames(1);
+        if (toPixelX(qnFrameState.pointerX) == px && toPixelY(qnFrameState.pointerY) == py) return true;
+        SDL_Delay(2);
+    }
+    return false;
+}
 
 void pushClick(double x, double y, uint8_t button) {
-    SDL_Event e = {};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = button;
-    e.button.state = SDL_PRESSED;
-    e.button.clicks = 1;
-    e.button.x = static_cast<int>(x * qnFrameState.windowWidth);
-    e.button.y = static_cast<int>(y * qnFrameState.windowHeight);
-    SDL_PushEvent(&e);
-    e.type = SDL_MOUSEBUTTONUP;
-    e.button.state = SDL_RELEASED;
-    SDL_PushEvent(&e);
+    pushPress(button, x, y);
+    pushRelease(button, x, y);
 }
 
 void boxCentre(const Box* box, double* x, double* y) {
@@ -33,7 +90,7 @@ void pushClickOnBox(const Box* box, uint8_t button) {
 }
 
 void pushQuit() {
-    SDL_Event e = {};
+    SDL_Event e{};
     e.type = SDL_QUIT;
     SDL_PushEvent(&e);
 }

@@ -1,17 +1,34 @@
-// In-process input for display tests: real SDL events pushed into the
-// queue, routed by the next frame exactly as the desktop's would be.
+// Input for display tests, through the real SDL event queue: the events are
+// pushed, and the next qnFrame routes them like the platform's own. Positions
+// are window-relative and turned into pixels with the size the engine took
+// in its last frame.
 #pragma once
+#include <SDL.h>
+
 #include <cstdint>
+
+void pushButton(bool down, uint8_t button, double x, double y);
+void pushPress(uint8_t button, double x, double y);
+void pushRelease(uint8_t button, double x, double y);
+void pushKey(bool down, SDL_Keycode symbol, bool repeat = false);
+// A key press and its release.
+void pushKeyStroke(SDL_Keycode symbol);
+// One text-input event carrying utf8 (at most 31 bytes).
+void pushText(const char* utf8);
+// A vertical wheel movement of notches (positive: away from the user).
+void pushWheel(int notches);
+// Moves the real pointer (an X pointer warp) and runs frames until the
+// engine reads it back there; returns whether it did within a generous bound.
+bool movePointer(double x, double y);
 
 struct Box;
 
-// A press of button (1 left, 3 right) at a window-relative point. The frame
-// step takes the position from the event itself.
-void pushClick(double x, double y, uint8_t button = 1);
+// A press and release of button at a window-relative point.
+void pushClick(double x, double y, uint8_t button = SDL_BUTTON_LEFT);
 // The centre of a box as drawn (keep-aspect applied for the window size the
-// engine saw last).
+// engine took in its last frame).
 void boxCentre(const Box* box, double* x, double* y);
 // pushClick at the box's centre.
-void pushClickOnBox(const Box* box, uint8_t button = 1);
+void pushClickOnBox(const Box* box, uint8_t button = SDL_BUTTON_LEFT);
 // A quit event (what closing the window gives).
 void pushQuit();
