@@ -1,4 +1,6 @@
 // The engine's own GC hooks, registered by qnInit in this order.
+#include "engine/audio/sound.h"
+#include "engine/audio/sound_source.h"
 #include "engine/base/bulk.h"
 #include "engine/core/gc.h"
 #include "engine/ui/box.h"
@@ -8,11 +10,13 @@
 
 void qnRegisterEngineGCHooks() {
     qnAddGCHook(qnCollectTextures, nullptr);                             // 1
-    // 2, 3: the sound and sound-source passes land with the audio module.
+    qnAddGCHook(qnCollectSounds, nullptr);                               // 2
+    qnAddGCHook(qnCollectSoundSources, nullptr);                         // 3
     qnAddGCHook(qnAllocatorReleaseHook, &qnScheduledCallAllocator);      // 4
     qnAddGCHook(qnAllocatorCompactHook, &qnTextureAllocator);            // 5
     qnAddGCHook(qnAllocatorCompactHook, &qnBoxAllocator);                // 6
     qnAddGCHook(qnAllocatorCompactHook, &qnTypingBoxAllocator);          // 7
     qnAddGCHook(qnAllocatorCompactHook, &qnSliderAllocator);             // 8
-    // 9, 10: the sound-source and sound allocators land with the audio module.
+    qnAddGCHook(qnAllocatorCompactHook, &qnSoundSourceAllocator);        // 9
+    qnAddGCHook(qnAllocatorCompactHook, &qnSoundAllocator);              // 10
 }

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <glad/gl.h>
 
+#include "engine/audio/mixer.h"
+#include "engine/audio/sound.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/frame_state.h"
 #include "engine/core/gc.h"
@@ -172,5 +174,10 @@ void qnFrame() {
     // 8. Hover, 9. render.
     qnRenderPass(qnFindHoveredBox());
 
-    // 10. Sound: advanced here while no audio device does it (lands with the audio module).
+    // 10. Sound: advanced here while no audio device does it.
+    if (!qnAudioOpen()) {
+        SDL_LockAudio();
+        qnAdvanceSounds(static_cast<float>(f.frameTime));
+        SDL_UnlockAudio();
+    }
 }

@@ -52,3 +52,10 @@ void qnFreeKeyBind(KeyBind* bind) {
     std::free(bind->name);
     qnAllocatorFree(&qnKeyBindAllocator, bind);
 }
+
+static void freeKeyBindItem(void* bind) { qnFreeKeyBind(static_cast<KeyBind*>(bind)); }
+
+void qnFreeKeyBinds() {
+    qnListClear(&qnKeyBindList, freeKeyBindItem, true);
+    qnAllocatorRelease(&qnKeyBindAllocator);
+}

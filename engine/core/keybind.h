@@ -51,3 +51,5 @@ void qnKeyUp(InputKey input);
 // Kinds must match; keyboard codes compare all 32 bits, others the low 8.
 bool qnKeyEqual(InputKey a, InputKey b);
 void qnFreeKeyBind(KeyBind* bind);
+// Frees every KeyBind, then the List's storage and the Allocator's blocks.
+void qnFreeKeyBinds();

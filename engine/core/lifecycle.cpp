@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 
+#include "engine/audio/mixer.h"
+#include "engine/audio/sound.h"
+#include "engine/audio/sound_source.h"
 #include "engine/base/bulk.h"
 #include "engine/base/dialog.h"
 #include "engine/core/app.h"
@@ -91,20 +94,34 @@ void qnInit(const char* title) {
     qnFrameState.frameStart = SDL_GetPerformanceCounter();
 }
 
+// Un-maximises the window so that the size saved is its normal one. On some
+// window systems (X11) the window manager answers later: SDL drops the
+// maximised flag at once, but the size changes only when the manager's reply
+// is pumped. So wait, within a bound, for the size to change; a manager that
+// restores to the same size, or no manager at all, costs the whole bound.
+static void restoreForSaving() {
+    // Catch up with notices already sent, so the maximised size is current.
+    SDL_PumpEvents();
+    int maxW = 0, maxH = 0;
+    SDL_GetWindowSize(qnEngine.window, &maxW, &maxH);
+    SDL_RestoreWindow(qnEngine.window);
+    if (qnEngine.fullscreen) return;  // the size is not saved then
+    const uint64_t deadline = SDL_GetTicks64() + 500;
+    for (;;) {
+        SDL_PumpEvents();
+        int w = 0, h = 0;
+        SDL_GetWindowSize(qnEngine.window, &w, &h);
+        if (w != maxW || h != maxH || SDL_GetTicks64() >= deadline) return;
+        SDL_Delay(5);
+    }
+}
+
 // The size saved for the window: its normal (restored) size, or 1280 x 720
 // when fullscreen, since the windowed size is not kept.
 static void windowForSaving(SavedSettings* s) {
     const uint32_t flags = SDL_GetWindowFlags(qnEngine.window);
     s->maximised = (flags & SDL_WINDOW_MAXIMIZED) != 0;
-    if (s->maximised) {
-        SDL_RestoreWindow(qnEngine.window);
-        // The window manager answers asynchronously; give it a moment so
-        // the size read below is the restored one.
-        for (int i = 0; i < 50 && (SDL_GetWindowFlags(qnEngine.window) & SDL_WINDOW_MAXIMIZED); i++) {
-            SDL_PumpEvents();
-            SDL_Delay(2);
-        }
-    }
+    if (s->maximised) restoreForSaving();
     if (qnEngine.fullscreen) {
         s->width = 1280;
         s->height = 720;
@@ -113,7 +130,6 @@ static void windowForSaving(SavedSettings* s) {
     }
 }
 
-static void freeKeyBindItem(void* bind) { qnFreeKeyBind(static_cast<KeyBind*>(bind)); }
 static void destroyBoxItem(void* box) { qnDestroyBox(static_cast<Box*>(box)); }
 static void freeTextureItem(void* texture) { qnFreeTexture(static_cast<Texture*>(texture)); }
 
@@ -122,7 +138,9 @@ void qnQuit() {
     qnListClear(&qnScheduledCalls, nullptr, true);
     // 2.
     qnStopWorkers();
-    // 3. Audio output closes here (lands with the audio module).
+    // 3.
+    qnCloseAudio();
+    qnFreeMixBuffer();
     // 4.
     SavedSettings saved;
     saved.fullscreen = qnEngine.fullscreen;
@@ -137,8 +155,7 @@ void qnQuit() {
     qnListClear(&qnTextureUsedHooks, nullptr, true);
     qnListClear(&qnSoundSourceUsedHooks, nullptr, true);
     // 6.
-    qnListClear(&qnKeyBindList, freeKeyBindItem, true);
-    qnAllocatorRelease(&qnKeyBindAllocator);
+    qnFreeKeyBinds();
     // 7.
     qnCloseFonts();
     // 8.
@@ -147,7 +164,8 @@ void qnQuit() {
     // 9.
     qnListDestroyAll(&qnTextures, freeTextureItem);
     qnAllocatorRelease(&qnTextureAllocator);
-    // 10. Sounds are freed here (lands with the audio module).
+    // 10.
+    qnFreeAllSounds();
     // 11.
     qnListClear(&qnScheduledCalls, nullptr, true);
     qnAllocatorRelease(&qnScheduledCallAllocator);
@@ -161,7 +179,8 @@ void qnQuit() {
     TTF_Quit();
     IMG_Quit();
     SDL_Quit();
-    // 15. Sound sources are freed here (lands with the audio module).
+    // 15.
+    qnFreeAllSoundSources();
     // 16.
     std::exit(0);
 }

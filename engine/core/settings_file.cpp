@@ -7,6 +7,12 @@
 #include <string>
 #include <system_error>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "engine/base/memory.h"
 #include "engine/core/keybind.h"
 
@@ -100,14 +106,27 @@ void qnReadKeyBindsFile(const char* path) {
     std::fclose(f);
 }
 
+// Pushes the file's bytes to the disk before the rename publishes it, so a
+// system crash cannot leave the new name over lost contents. Best effort:
+// a file system that cannot sync still gets the file.
+static void syncToDisk(FILE* f) {
+#ifdef _WIN32
+    _commit(_fileno(f));
+#else
+    fsync(fileno(f));
+#endif
+}
+
 // Writes bytes to "<path>.tmp" and renames it over path, so that a crash
-// while writing never leaves a half-written file behind.
+// while writing never leaves a half-written file behind: the old file stays
+// whole until the new one is complete.
 static bool replaceFile(const char* path, const void* bytes, size_t n) {
     const std::string temp = std::string(path) + ".tmp";
     FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) return false;
     bool ok = std::fwrite(bytes, 1, n, f) == n;
     ok = std::fflush(f) == 0 && ok;
+    if (ok) syncToDisk(f);
     ok = std::fclose(f) == 0 && ok;
     std::error_code ec;
     if (ok) std::filesystem::rename(temp, path, ec);

@@ -50,13 +50,17 @@ void pushText(const char* utf8) {
     SDL_PushEvent(&e);
 }
 
-void pushWheel(int notches) {
+void pushWheel(int notches) { pushWheelMotion(0, notches); }
+
+void pushWheelMotion(int x, int y, uint32_t direction) {
     SDL_Event e{};
     e.type = SDL_MOUSEWHEEL;
     e.wheel.windowID = SDL_GetWindowID(qnWindow());
-    e.wheel.y = notches;
-    e.wheel.preciseY = static_cast<float>(notches);
-    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    e.wheel.x = x;
+    e.wheel.y = y;
+    e.wheel.preciseX = static_cast<float>(x);
+    e.wheel.preciseY = static_cast<float>(y);
+    e.wheel.direction = direction;
     SDL_PushEvent(&e);
 }
 

@@ -17,6 +17,8 @@ void pushKeyStroke(SDL_Keycode symbol);
 void pushText(const char* utf8);
 // A vertical wheel movement of notches (positive: away from the user).
 void pushWheel(int notches);
+// Any wheel movement: x and y as SDL reports them, with its direction flag.
+void pushWheelMotion(int x, int y, uint32_t direction = SDL_MOUSEWHEEL_NORMAL);
 // Moves the real pointer (an X pointer warp) and runs frames until the
 // engine reads it back there; returns whether it did within a generous bound.
 bool movePointer(double x, double y);
