@@ -1,5 +1,8 @@
 # Warnings and sanitizer flags, applied to every target of the project.
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# GCC 12 reports impossible overlaps inside std::string's own appends at -O2
+# (a known false positive of its -Wrestrict); nothing of ours is concerned.
+add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 
 if(ROWDROP_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined

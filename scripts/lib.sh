@@ -25,9 +25,11 @@ install_missing_packages() {
 # configure_and_build DIR BUILD_TYPE "EXTRA CMAKE ARGS" [cmake --build args...]
 configure_and_build() {
     dir=$1; type=$2; extra=$3; shift 3
-    if [ ! -f "$dir/CMakeCache.txt" ]; then
+    # A configure that failed half way leaves a cache but no build files:
+    # configure again until the build files exist.
+    if [ ! -f "$dir/CMakeCache.txt" ] || [ ! -f "$dir/Makefile" ]; then
         # shellcheck disable=SC2086
-        cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE="$type" $extra
+        cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE="$type" $extra || return 1
     fi
     cmake --build "$dir" -j "$jobs" "$@"
 }

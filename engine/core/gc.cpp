@@ -5,6 +5,7 @@
 #include "engine/base/bulk.h"
 #include "engine/base/memory.h"
 #include "engine/core/engine_state.h"
+#include "engine/core/gc_internal.h"
 
 List qnGCHooks = qnListMake("Quarn: GC Hooks", QN_NO_INDEX, false, 4, true);
 List qnTextureUsedHooks = qnListMake("Quarn: TextureUsed Hooks", QN_NO_INDEX, false, 1, true);
@@ -12,8 +13,8 @@ List qnSoundSourceUsedHooks = qnListMake("Quarn: SoundSourceUsed Hooks", QN_NO_I
 List qnPreRenderHooks = qnListMake("Quarn: PreRender Hooks", QN_NO_INDEX, false, 1, true);
 List qnZHooks = qnListMake("Quarn: Z-Hooks", QN_NO_INDEX, false, 1, true);
 
-static double gcAccumulator;
-static uint64_t gcPosition;
+double gcAccumulator;
+uint64_t gcPosition;
 
 GCHook* qnAddGCHook(void (*fn)(void* arg), void* arg) {
     GCHook* hook = static_cast<GCHook*>(qnAlloc(sizeof(GCHook)));
@@ -23,9 +24,18 @@ GCHook* qnAddGCHook(void (*fn)(void* arg), void* arg) {
     return hook;
 }
 
+static bool registered(const GCHook* hook) {
+    for (uint64_t i = 0; i < qnGCHooks.count; i++)
+        if (qnGCHooks.items[i] == hook) return true;
+    return false;
+}
+
 void qnRemoveGCHook(GCHook* hook) {
+    // A hook removed twice is already freed: report it, but freeing it again
+    // would corrupt the heap.
+    const bool owned = registered(hook);
     qnListRemove(&qnGCHooks, hook);
-    std::free(hook);
+    if (owned) std::free(hook);
 }
 
 void qnGCStep(double frameTime) {
@@ -36,6 +46,8 @@ void qnGCStep(double frameTime) {
     // A long frame pays for at most one full turn; the rest of the gathered
     // time is spent in later frames.
     for (uint64_t ran = 0; gcAccumulator >= step && ran < n; ran++) {
+        // A hook may remove hooks, even all of them.
+        if (qnGCHooks.count == 0) break;
         gcAccumulator -= step;
         if (gcPosition >= qnGCHooks.count) gcPosition = 0;
         GCHook* hook = qnListAt<GCHook>(&qnGCHooks, gcPosition);

@@ -29,7 +29,8 @@ extern List qnPreRenderHooks;         // void fn(Box* hovered)
 extern List qnZHooks;                 // ZHook records owned by whoever adds them
 
 GCHook* qnAddGCHook(void (*fn)(void* arg), void* arg);
-// Removes and frees the hook; the last hook takes its place in the turn.
+// Removes and frees the hook; the last hook takes its place in the turn. A
+// hook that is not registered (removed already) is reported and not freed.
 void qnRemoveGCHook(GCHook* hook);
 // Runs the hooks that the gathered time pays for, at most one full turn.
 void qnGCStep(double frameTime);

@@ -56,7 +56,9 @@ void qnSetBoxTexture(Box* box, Texture* texture) {
 }
 
 uint8_t qnFractionToByte(double f) {
-    if (f < 0) return 0;
+    // Not a number (a fade computed from a zero duration) gives 0 too,
+    // rather than an undefined conversion.
+    if (!(f >= 0)) return 0;
     if (f > 1) return 255;
     return static_cast<uint8_t>(255.0 * f);
 }

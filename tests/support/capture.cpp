@@ -4,14 +4,15 @@
 
 #include <cstdio>
 
-std::string captureStdout(const std::function<void()>& fn) {
-    std::fflush(stdout);
+static std::string captureStream(FILE* stream, const std::function<void()>& fn) {
+    const int fd = fileno(stream);
+    std::fflush(stream);
     FILE* tmp = std::tmpfile();
-    int saved = dup(STDOUT_FILENO);
-    dup2(fileno(tmp), STDOUT_FILENO);
+    int saved = dup(fd);
+    dup2(fileno(tmp), fd);
     fn();
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
+    std::fflush(stream);
+    dup2(saved, fd);
     close(saved);
     std::string out;
     std::rewind(tmp);
@@ -19,3 +20,6 @@ std::string captureStdout(const std::function<void()>& fn) {
     std::fclose(tmp);
     return out;
 }
+
+std::string captureStdout(const std::function<void()>& fn) { return captureStream(stdout, fn); }
+std::string captureStderr(const std::function<void()>& fn) { return captureStream(stderr, fn); }

@@ -5,6 +5,7 @@
 
 #include "engine/core/app.h"
 #include "engine/core/frame_state.h"
+#include "engine/ui/box.h"
 #include "tests/support/engine_main.h"
 
 static int toPixelX(double x) { return static_cast<int>(std::lround(x * qnFrameState.windowWidth)); }
@@ -72,4 +73,28 @@ bool movePointer(double x, double y) {
         SDL_Delay(2);
     }
     return false;
+}
+
+void pushClick(double x, double y, uint8_t button) {
+    pushPress(button, x, y);
+    pushRelease(button, x, y);
+}
+
+void boxCentre(const Box* box, double* x, double* y) {
+    double bx = box->x, by = box->y, bw = box->w, bh = box->h;
+    if (box->keepAspect) qnKeepAspect(qnFrameState.windowAspect, qnFrameState.inverseAspect, &bx, &by, &bw, &bh);
+    *x = bx + bw / 2;
+    *y = by + bh / 2;
+}
+
+void pushClickOnBox(const Box* box, uint8_t button) {
+    double x, y;
+    boxCentre(box, &x, &y);
+    pushClick(x, y, button);
+}
+
+void pushQuit() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
 }

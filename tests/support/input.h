@@ -22,3 +22,15 @@ void pushWheelMotion(int x, int y, uint32_t direction = SDL_MOUSEWHEEL_NORMAL);
 // Moves the real pointer (an X pointer warp) and runs frames until the
 // engine reads it back there; returns whether it did within a generous bound.
 bool movePointer(double x, double y);
+
+struct Box;
+
+// A press and release of button at a window-relative point.
+void pushClick(double x, double y, uint8_t button = SDL_BUTTON_LEFT);
+// The centre of a box as drawn (keep-aspect applied for the window size the
+// engine took in its last frame).
+void boxCentre(const Box* box, double* x, double* y);
+// pushClick at the box's centre.
+void pushClickOnBox(const Box* box, uint8_t button = SDL_BUTTON_LEFT);
+// A quit event (what closing the window gives).
+void pushQuit();

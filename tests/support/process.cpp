@@ -147,3 +147,16 @@ std::string testEnv(const char* name, const std::string& fallback) {
     const char* v = std::getenv(name);
     return v && *v ? v : fallback;
 }
+
+void linkGameFiles(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path run = testEnv("ROWDROP_RUN_DIR");
+    for (const fs::directory_entry& entry : fs::directory_iterator(run, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "settings" || name == "keybinds") continue;
+        const fs::perms p = entry.status(ec).permissions();
+        if (entry.is_regular_file(ec) && (p & fs::perms::owner_exec) != fs::perms::none) continue;
+        fs::create_symlink(entry.path(), fs::path(dir) / name, ec);
+    }
+}

@@ -59,3 +59,9 @@ std::string selfExecutable();
 // Value of an environment variable set by the build for tests
 // (ROWDROP_SOURCE_DIR, ROWDROP_RUN_DIR), or fallback.
 std::string testEnv(const char* name, const std::string& fallback = "");
+
+// Fills dir with symbolic links to what the game reads from the build's
+// ready-to-run folder (pictures, font, licence text): everything there but
+// the programs and the "settings" and "keybinds" files. A game started in
+// dir therefore starts without saved settings.
+void linkGameFiles(const std::string& dir);

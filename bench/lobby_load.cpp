@@ -1,0 +1,410 @@
+// Load generator for rowdrop-lobby: many real ENet clients in this one
+// process (a few client hosts, each holding many connections) against the
+// real server on loopback. Every client joins, names itself, pairs up with
+// its partner by invitation and plays whole matches, again and again, with a
+// think time before each move. Reports clients held, matches per second,
+// the latency from MsgDropCoin sent to its MsgCoinPlaced received, and the
+// server's CPU and memory read from /proc.
+//
+//   lobby_load [--clients N] [--seconds S] [--warmup S] [--think-ms T]
+//              [--join-rate R] [--per-host K] [--nice N] [--server PATH]
+#include <enet/enet.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <queue>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "game/protocol.h"
+#include "game/rules.h"
+
+namespace {
+
+double now() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+struct Options {
+    int clients = 250;
+    double seconds = 30;
+    double warmup = 30;  // longer than a match, so that matches are out of step
+    double joinRate = 50;  // clients joining per second
+    double thinkMs = 1000;
+    int perHost = 10;
+    int nice = 0;  // scheduling priority of the server and of this driver
+    std::string server = "build/run/rowdrop-lobby";
+};
+
+struct Bot {
+    int index = 0;
+    ENetPeer* peer = nullptr;
+    bool connected = false, named = false;
+    std::string partnerName;
+    PlayerId partnerId = 0;
+    bool partnerBusy = false;
+    bool inviter = false, invited = false, inMatch = false, blue = false;
+    Board board = {};
+    double dropSentAt = 0;  // 0: no drop waiting for its coin
+};
+
+struct Stats {
+    uint64_t matches = 0, moves = 0;
+    std::vector<double> latencies;  // seconds
+};
+
+struct Timer {
+    double at;
+    int bot;
+    bool operator>(const Timer& o) const { return at > o.at; }
+};
+
+struct Load {
+    Options o;
+    std::vector<Bot> bots;
+    std::vector<ENetHost*> hosts;
+    std::priority_queue<Timer, std::vector<Timer>, std::greater<Timer>> timers;
+    std::mt19937 rng{12345};
+    Stats stats;
+    bool measuring = false;
+    int connectedCount = 0, disconnects = 0;
+};
+
+void send(Bot& b, const uint8_t* bytes, size_t n) {
+    ENetPacket* p = enet_packet_create(bytes, n, ENET_PACKET_FLAG_RELIABLE);
+    if (enet_peer_send(b.peer, 0, p) < 0) enet_packet_destroy(p);
+}
+
+void maybeInvite(Bot& b) {
+    if (!b.inviter || b.inMatch || b.invited || !b.partnerId || b.partnerBusy) return;
+    uint8_t m[LobbyFixedMessageMax];
+    send(b, m, encodeInvite(m, b.partnerId));
+    b.invited = true;
+}
+
+void dropNow(Load& L, Bot& b) {
+    if (!b.inMatch) return;
+    int columns[BoardColumns], n = 0;
+    for (int c = 0; c < BoardColumns; c++)
+        if (lowestEmptyRow(&b.board, c) >= 0) columns[n++] = c;
+    if (!n) return;
+    uint8_t m[LobbyFixedMessageMax];
+    send(b, m, encodeDropCoin(m, static_cast<uint8_t>(columns[L.rng() % n])));
+    b.dropSentAt = now();
+    // Out now, not at the next service of the host.
+    enet_host_flush(b.peer->host);
+}
+
+void receive(Load& L, Bot& b, const uint8_t* d, size_t size) {
+    if (size == 0) return;
+    switch (d[0]) {
+        case MsgPlayerName:
+            if (size >= 5 && !b.partnerId && size - 5 == b.partnerName.size() &&
+                memcmp(d + 5, b.partnerName.data(), size - 5) == 0) {
+                b.partnerId = readPlayerId(d + 1);
+                maybeInvite(b);
+            }
+            break;
+        case MsgPlayerStatus:
+            if (size >= 6 && readPlayerId(d + 1) == b.partnerId) {
+                b.partnerBusy = d[5] != 0;
+                if (!b.partnerBusy) b.invited = false;
+                maybeInvite(b);
+            }
+            break;
+        case MsgInviteReceived:
+            if (size >= 5 && !b.inMatch) {
+                uint8_t m[LobbyFixedMessageMax];
+                send(b, m, encodeAcceptInvite(m, readPlayerId(d + 1)));
+            }
+            break;
+        case MsgMatchStart:
+            if (size >= 6) {
+                b.inMatch = true;
+                b.blue = d[1] != 0;
+                b.board = {};
+                b.dropSentAt = 0;
+            }
+            break;
+        case MsgTurn:
+            if (size >= 2 && b.inMatch && (d[1] != 0) == b.blue) {
+                std::exponential_distribution<double> think(1000.0 / L.o.thinkMs);
+                L.timers.push({now() + std::min(think(L.rng), 10 * L.o.thinkMs / 1000), b.index});
+            }
+            break;
+        case MsgCoinPlaced:
+            if (size >= 4 && b.inMatch) {
+                dropIntoColumn(&b.board, d[1], d[3] ? CellBlue : CellRed);
+                if ((d[3] != 0) == b.blue && b.dropSentAt > 0) {
+                    if (L.measuring) {
+                        L.stats.latencies.push_back(now() - b.dropSentAt);
+                        L.stats.moves++;
+                    }
+                    b.dropSentAt = 0;
+                }
+            }
+            break;
+        case MsgMatchEnd:
+            if (size >= 2 && b.inMatch) {
+                b.inMatch = false;
+                if (b.inviter && L.measuring) L.stats.matches++;
+                // The invitee is freed by the same event; its free status
+                // comes next and sets off the next invitation.
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void service(Load& L) {
+    for (ENetHost* h : L.hosts) {
+        ENetEvent e;
+        while (enet_host_service(h, &e, 0) > 0) {
+            Bot& b = L.bots[reinterpret_cast<uintptr_t>(e.peer->data)];
+            if (e.type == ENET_EVENT_TYPE_CONNECT) {
+                b.connected = true;
+                L.connectedCount++;
+                const std::string name = "bot" + std::to_string(b.index);
+                std::vector<uint8_t> m(1 + name.size());
+                send(b, m.data(), encodeSetName(m.data(), reinterpret_cast<const uint8_t*>(name.data()), name.size()));
+                b.named = true;
+            } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+                receive(L, b, e.packet->data, e.packet->dataLength);
+                enet_packet_destroy(e.packet);
+            } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
+                if (b.connected) L.connectedCount--;
+                b.connected = false;
+                L.disconnects++;
+            }
+        }
+    }
+}
+
+// Runs the clients until the deadline: services every host, fires due moves,
+// waits on the hosts' sockets in between.
+void runUntil(Load& L, double deadline) {
+    std::vector<pollfd> fds;
+    for (ENetHost* h : L.hosts) fds.push_back({h->socket, POLLIN, 0});
+    for (double t = now(); t < deadline; t = now()) {
+        service(L);
+        while (!L.timers.empty() && L.timers.top().at <= t) {
+            const int i = L.timers.top().bot;
+            L.timers.pop();
+            dropNow(L, L.bots[static_cast<size_t>(i)]);
+        }
+        double wait = std::min(deadline - t, 0.005);
+        if (!L.timers.empty()) wait = std::min(wait, std::max(0.0, L.timers.top().at - t));
+        poll(fds.data(), fds.size(), static_cast<int>(wait * 1000));
+    }
+}
+
+struct ProcStats {
+    double cpuSeconds = 0;
+    long rssKb = 0, peakKb = 0;
+};
+
+ProcStats readProc(pid_t pid) {
+    ProcStats s;
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/stat", pid);
+    if (FILE* f = fopen(path, "r")) {
+        char buf[1024];
+        const size_t n = fread(buf, 1, sizeof buf - 1, f);
+        buf[n] = 0;
+        fclose(f);
+        // Fields after the command name's closing parenthesis; utime and
+        // stime are the 14th and 15th fields of the whole line.
+        const char* p = strrchr(buf, ')');
+        unsigned long utime = 0, stime = 0;
+        if (p && sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) == 2)
+            s.cpuSeconds = static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+    snprintf(path, sizeof path, "/proc/%d/status", pid);
+    if (FILE* f = fopen(path, "r")) {
+        char line[256];
+        while (fgets(line, sizeof line, f)) {
+            sscanf(line, "VmRSS: %ld", &s.rssKb);
+            sscanf(line, "VmHWM: %ld", &s.peakKb);
+        }
+        fclose(f);
+    }
+    return s;
+}
+
+double selfCpu() {
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Starts the server on a free loopback port; its log goes to logPath.
+pid_t startServer(const Options& o, const std::string& logPath, uint16_t* port) {
+    const std::string maxPlayers = std::to_string(std::min(4095, std::max(1024, o.clients + 16)));
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (o.nice) setpriority(PRIO_PROCESS, 0, o.nice);
+        const int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 1);
+        execl(o.server.c_str(), o.server.c_str(), "--port", "0", "--address", "127.0.0.1", "--max-players",
+              maxPlayers.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const double deadline = now() + 10;
+    while (now() < deadline) {
+        if (FILE* f = fopen(logPath.c_str(), "r")) {
+            char line[512];
+            while (fgets(line, sizeof line, f))
+                if (const char* at = strstr(line, "listening on port ")) {
+                    *port = static_cast<uint16_t>(atoi(at + strlen("listening on port ")));
+                    fclose(f);
+                    return pid;
+                }
+            fclose(f);
+        }
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    return -1;
+}
+
+double loadAverage() {
+    double l = 0;
+    if (FILE* f = fopen("/proc/loadavg", "r")) {
+        if (fscanf(f, "%lf", &l) != 1) l = 0;
+        fclose(f);
+    }
+    return l;
+}
+
+double percentile(std::vector<double>& v, double q) {
+    if (v.empty()) return 0;
+    const size_t k = std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())));
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
+    return v[k];
+}
+
+bool parse(int argc, char** argv, Options* o) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        const char* v = argv[i + 1];
+        if (a == "--clients") o->clients = atoi(v);
+        else if (a == "--seconds") o->seconds = atof(v);
+        else if (a == "--warmup") o->warmup = atof(v);
+        else if (a == "--think-ms") o->thinkMs = atof(v);
+        else if (a == "--join-rate") o->joinRate = atof(v);
+        else if (a == "--nice") o->nice = atoi(v);
+        else if (a == "--per-host") o->perHost = atoi(v);
+        else if (a == "--server") o->server = v;
+        else return false;
+    }
+    return argc % 2 == 1 && o->clients >= 2 && o->clients <= 4000 && o->perHost >= 1 && o->thinkMs > 0 &&
+           o->joinRate > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Load L;
+    if (!parse(argc, argv, &L.o)) {
+        fprintf(stderr,
+                "usage: lobby_load [--clients N (2-4000)] [--seconds S] [--warmup S] [--think-ms T] "
+                "[--join-rate R] [--per-host K] [--nice N] [--server PATH]\n");
+        return 2;
+    }
+    const Options& o = L.o;
+    signal(SIGPIPE, SIG_IGN);
+    // On a machine shared with other work, a raised priority measures what
+    // the server needs rather than what it is left (negative values need root).
+    if (o.nice && setpriority(PRIO_PROCESS, 0, o.nice) != 0) perror("lobby_load: setpriority");
+    if (enet_initialize() != 0) return 1;
+    char logPath[] = "/tmp/lobby_load_server_XXXXXX";
+    const int logFd = mkstemp(logPath);
+    if (logFd >= 0) close(logFd);
+    uint16_t port = 0;
+    const pid_t server = startServer(o, logPath, &port);
+    if (server < 0) {
+        fprintf(stderr, "lobby_load: the server %s did not start\n", o.server.c_str());
+        return 1;
+    }
+
+    ENetAddress address;
+    enet_address_set_host(&address, "127.0.0.1");
+    address.port = port;
+    L.bots.resize(static_cast<size_t>(o.clients));
+    const double startedAt = now();
+    for (int i = 0; i < o.clients; i++) {
+        if (i % o.perHost == 0) {
+            ENetHost* h = enet_host_create(nullptr, static_cast<size_t>(std::min(o.perHost, o.clients - i)), 4, 0, 0);
+            if (!h) {
+                fprintf(stderr, "lobby_load: cannot create a client host\n");
+                return 1;
+            }
+            // Each host stands for several players' machines: room for their
+            // traffic at once.
+            enet_socket_set_option(h->socket, ENET_SOCKOPT_RCVBUF, 1 << 20);
+            L.hosts.push_back(h);
+        }
+        Bot& b = L.bots[static_cast<size_t>(i)];
+        b.index = i;
+        b.inviter = i % 2 == 0;
+        b.partnerName = "bot" + std::to_string(i ^ 1);
+        b.peer = enet_host_connect(L.hosts.back(), &address, 4, 0);
+        b.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(i));
+        // Players arrive over time, not all in one instant.
+        if (i % 10 == 9) runUntil(L, startedAt + (i + 1) / o.joinRate);
+    }
+    while (L.connectedCount < o.clients && now() - startedAt < 60) runUntil(L, now() + 0.1);
+    const double joinedIn = now() - startedAt;
+    runUntil(L, now() + o.warmup);
+
+    L.measuring = true;
+    const ProcStats before = readProc(server);
+    const double selfBefore = selfCpu();
+    const double t0 = now();
+    runUntil(L, t0 + o.seconds);
+    const double elapsed = now() - t0;
+    const ProcStats after = readProc(server);
+    const double selfAfter = selfCpu();
+    L.measuring = false;
+
+    int held = 0;
+    for (const Bot& b : L.bots) held += b.connected;
+    std::vector<double>& lat = L.stats.latencies;
+    const double p50 = percentile(lat, 0.50) * 1000, p99 = percentile(lat, 0.99) * 1000;
+    const double serverCpu = (after.cpuSeconds - before.cpuSeconds) / elapsed * 100;
+    const double cpuPerKiloMove =
+        L.stats.moves ? (after.cpuSeconds - before.cpuSeconds) * 1000 / static_cast<double>(L.stats.moves) : 0;
+    printf("clients %d, think %.0f ms: held %d (all connected after %.1f s, %d disconnects), "
+           "%.1f matches/s, %.0f moves/s, drop->coin p50 %.2f ms p99 %.2f ms, "
+           "server CPU %.1f%% of a core (%.3f s per 1000 moves), RSS %.1f MB (peak %.1f MB), "
+           "load generator CPU %.1f%%, machine load %.1f\n",
+           o.clients, o.thinkMs, held, joinedIn, L.disconnects, static_cast<double>(L.stats.matches) / elapsed,
+           static_cast<double>(L.stats.moves) / elapsed, p50, p99, serverCpu, cpuPerKiloMove, after.rssKb / 1024.0,
+           after.peakKb / 1024.0, (selfAfter - selfBefore) / elapsed * 100, loadAverage());
+    fflush(stdout);
+
+    for (ENetHost* h : L.hosts) {
+        for (size_t i = 0; i < h->peerCount; i++)
+            if (h->peers[i].state == ENET_PEER_STATE_CONNECTED) enet_peer_disconnect_now(&h->peers[i], 0);
+        enet_host_destroy(h);
+    }
+    kill(server, SIGTERM);
+    int status = 0;
+    waitpid(server, &status, 0);
+    if (!getenv("LOBBY_LOAD_KEEP_LOG")) unlink(logPath); else fprintf(stderr, "server log: %s\n", logPath);
+    enet_deinitialize();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && held == o.clients ? 0 : 1;
+}

@@ -1,0 +1,43 @@
+// The local match: two players share the window, red and blue in turn,
+// with a score kept for the whole run of the program.
+#pragma once
+#include <cstdint>
+
+#include "game/rules.h"
+
+struct Box;
+
+enum : uint8_t { MatchPlaying = 0, MatchWon = 1, MatchDrawn = 2 };
+
+// The screen's state while it is shown (built by buildLocalMatch, torn
+// down by leaveLocalMatch).
+struct LocalMatch {
+    Board* board;      // allocated zeroed when the screen is built
+    bool blueToMove;
+    uint8_t outcome;   // MatchPlaying, MatchWon or MatchDrawn
+    uint8_t backFlag;  // set by "Back to Main Menu"
+    Box* scoreBox;
+    Box* resultBox;    // covers the window while the match is over
+    Box* backButton;
+};
+
+extern LocalMatch localMatch;
+// Local wins over the whole run of the program.
+extern uint32_t blueWins, redWins;
+
+// The whole screen: build, run the screen loop, tear down.
+void runLocalMatch();
+
+// The screen in three steps, for whoever drives frames itself.
+void buildLocalMatch();
+// One turn of the loop: a frame, then the fall step and the draw check.
+// False when the screen is to be left (quit requested or back clicked).
+bool stepLocalMatch();
+void leaveLocalMatch();
+
+// Click on a column arrow: the mover's coin drops into that column.
+// Ignored while a coin falls or when the column is full.
+void dropCoin(Box* arrow);
+// Click on the result: an empty board, red to move, the score kept.
+void replayMatch(Box* resultBox);
+void updateScoreText();

@@ -1,0 +1,20 @@
+// Rowdrop: starts the engine and its add-ons, runs the main menu until the
+// player quits, then shuts everything down (qnQuit ends the process).
+#include "engine/addons/scroll/scroll.h"
+#include "engine/core/app.h"
+#include "game/entry.h"
+#include "game/main_menu.h"
+
+int main(int argc, char** argv) {
+    lobbyHost = lobbyHostFromArguments(argc, argv);
+    qnInit("Rowdrop");
+    scrInit();
+    // PENDING pause menu: optInit(0xff4f4f4f, 0xff2f2f2f, 0xffffffff, 0xbfff7f3f);
+    // PENDING framerate display: optInitFramerate();
+    // PENDING pause menu: optSetExitButton(false);
+    while (!qnQuitRequested()) runMainMenu();
+    // PENDING framerate display: optQuitFramerate();
+    // PENDING pause menu: optQuit();
+    scrQuit();
+    qnQuit();
+}

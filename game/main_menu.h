@@ -1,0 +1,13 @@
+// The main menu: the splash and five buttons. Runs until a choice is made
+// or quit is requested, then runs the chosen screen.
+#pragma once
+#include <cstdint>
+
+enum : uint8_t { MenuNone = 0, MenuOnline = 1, MenuLocal = 2, MenuAbout = 3 };
+
+// What the menu was told to do; MenuNone while it waits (and on quit).
+extern uint8_t MenuChoice;
+
+// Builds the menu, runs it, destroys it, then runs the chosen screen and
+// returns when that screen returns (at once when quit was requested).
+void runMainMenu();

@@ -1,0 +1,111 @@
+// The lobby wire protocol: every message between the game and the lobby
+// server, encoded and decoded byte for byte. Pure bytes, no networking: the
+// server and the client both build on it.
+//
+// Every message is one ENet packet whose byte 0 is its type code. Player ids
+// travel as 4 little-endian bytes at any alignment. Names have no length
+// field and no terminator: a name is the rest of its packet.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+typedef uint32_t PlayerId;
+
+constexpr uint16_t LobbyPort = 42069;
+constexpr int LobbyChannels = 4;
+
+// Client to server.
+enum : uint8_t {
+    MsgSetName = 0,       // name bytes follow; exactly 1 byte asks for the default name
+    MsgInvite = 1,        // id of the invited player
+    MsgAcceptInvite = 2,  // id of the inviting player
+    MsgDropCoin = 102,    // column 0 to 6
+};
+
+// Server to client.
+enum : uint8_t {
+    MsgPlayerName = 0,      // id, then the name (absent when the message is 5 bytes)
+    MsgInviteReceived = 1,  // id of the inviting player
+    MsgPlayerJoined = 4,    // id
+    MsgPlayerLeft = 5,      // id
+    MsgPlayerStatus = 6,    // id, busy byte (0 free, other busy)
+    MsgMatchEnd = 100,      // result code
+    MsgTurn = 101,          // colour to move
+    MsgCoinPlaced = 102,    // column, row (0 bottom), colour
+    MsgMatchStart = 103,    // this client's colour, opponent's id
+};
+
+// Result codes of MsgMatchEnd.
+enum : uint8_t {
+    ResultAbandoned = 0,
+    ResultRedWins = 1,
+    ResultBlueWins = 2,
+    ResultStalemate = 3,
+};
+
+// Colour bytes: 0 is red, any other value blue. Encoders write these.
+enum : uint8_t { ColourRed = 0, ColourBlue = 1 };
+
+// The text a client shows for a result code; codes other than 0 to 3 are
+// shown as 2 ("Blue wins!").
+const char* lobbyResultText(uint8_t result);
+
+// Little-endian ids at any alignment.
+void writePlayerId(uint8_t* at, PlayerId id);
+PlayerId readPlayerId(const uint8_t* at);
+
+// Encoders. Each writes one whole message to out and returns its length.
+// Fixed-size messages need at most LobbyFixedMessageMax bytes; a message with
+// a name needs 1 (MsgSetName) or 5 (MsgPlayerName) bytes plus the name's.
+constexpr size_t LobbyFixedMessageMax = 6;
+
+size_t encodeSetName(uint8_t* out, const uint8_t* name, size_t nameLength);
+size_t encodeInvite(uint8_t* out, PlayerId invited);
+size_t encodeAcceptInvite(uint8_t* out, PlayerId inviter);
+size_t encodeDropCoin(uint8_t* out, uint8_t column);
+
+size_t encodePlayerName(uint8_t* out, PlayerId id, const uint8_t* name, size_t nameLength);
+size_t encodeInviteReceived(uint8_t* out, PlayerId inviter);
+size_t encodePlayerJoined(uint8_t* out, PlayerId id);
+size_t encodePlayerLeft(uint8_t* out, PlayerId id);
+size_t encodePlayerStatus(uint8_t* out, PlayerId id, bool busy);
+size_t encodeMatchEnd(uint8_t* out, uint8_t result);
+size_t encodeTurn(uint8_t* out, bool blueToMove);
+size_t encodeCoinPlaced(uint8_t* out, uint8_t column, uint8_t row, bool blue);
+size_t encodeMatchStart(uint8_t* out, bool playingBlue, PlayerId opponent);
+
+// A decoded client-to-server message. name points into the decoded bytes.
+struct ClientMessage {
+    uint8_t type;
+    PlayerId id;         // MsgInvite, MsgAcceptInvite
+    const uint8_t* name; // MsgSetName: the name's bytes (nameLength 0: default name)
+    size_t nameLength;
+    uint8_t column;      // MsgDropCoin, as sent (not range-checked)
+};
+
+// Decodes a message from a client: false for an empty message, an unknown
+// type or one shorter than its type's length. Bytes beyond a fixed-size
+// message's length are ignored.
+bool decodeClientMessage(const uint8_t* data, size_t size, ClientMessage* out);
+
+// Handlers of the server's messages, called with decoded values. A handler
+// left null is skipped. Name bytes point into the message: copy them, never
+// keep the pointer. Colours are decoded (0 red, anything else blue); the
+// result code, column and row are passed on as received.
+struct LobbyHandlers {
+    void (*onPlayerName)(PlayerId id, const uint8_t* name, size_t nameLength); // nameLength 0: no name came
+    void (*onInviteReceived)(PlayerId inviter);
+    void (*onPlayerJoined)(PlayerId id);
+    void (*onPlayerLeft)(PlayerId id);
+    void (*onPlayerStatus)(PlayerId id, bool busy);
+    void (*onMatchEnd)(uint8_t result);
+    void (*onTurn)(bool blueToMove);
+    void (*onCoinPlaced)(uint8_t column, uint8_t row, bool blue);
+    void (*onMatchStart)(bool playingBlue, PlayerId opponent);
+};
+
+// Reads byte 0 of a message from the server and calls the handler of that
+// type when the message is long enough. Empty, unknown and short messages
+// are ignored (false is returned; true when the message was a valid one,
+// whether a handler was set or not).
+bool dispatchLobbyBytes(const uint8_t* data, size_t size, const LobbyHandlers* handlers);

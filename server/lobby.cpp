@@ -1,0 +1,303 @@
+#include "server/lobby.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+
+#include <algorithm>
+
+#include "server/names.h"
+
+static void logLine(Lobby* l, const char* format, ...) __attribute__((format(printf, 2, 3)));
+static void logLine(Lobby* l, const char* format, ...) {
+    if (!l->log) return;
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    l->log(l->logUser, line);
+}
+
+static void emit(Lobby* l, LobbyOutputKind kind, PlayerId player, const uint8_t* bytes, size_t length) {
+    const uint32_t offset = static_cast<uint32_t>(l->outBytes.size());
+    l->outBytes.insert(l->outBytes.end(), bytes, bytes + length);
+    l->out.push_back({kind, player, offset, static_cast<uint32_t>(length)});
+}
+
+static void sendTo(Lobby* l, PlayerId to, const uint8_t* bytes, size_t length) {
+    emit(l, OutSend, to, bytes, length);
+}
+
+static void broadcastExcept(Lobby* l, PlayerId except, const uint8_t* bytes, size_t length) {
+    emit(l, OutBroadcast, except, bytes, length);
+}
+
+static LobbyPlayer* findPlayer(Lobby* l, PlayerId id) {
+    auto it = l->players.find(id);
+    return it == l->players.end() ? nullptr : &it->second;
+}
+
+// Matches are kept under their red player's id.
+static LobbyMatch* matchOf(Lobby* l, const LobbyPlayer* p) {
+    auto it = l->matches.find(p->id);
+    if (it == l->matches.end()) it = l->matches.find(p->opponent);
+    return it == l->matches.end() ? nullptr : &it->second;
+}
+
+static size_t encodeNameOf(uint8_t* out, const LobbyPlayer& p) {
+    return encodePlayerName(out, p.id, reinterpret_cast<const uint8_t*>(p.name.data()), p.name.size());
+}
+
+// Everybody but the player hears of its status: a client is never told of
+// itself, having never been announced to itself.
+static void announceStatus(Lobby* l, const LobbyPlayer& p) {
+    uint8_t m[LobbyFixedMessageMax];
+    broadcastExcept(l, p.id, m, encodePlayerStatus(m, p.id, p.opponent != 0));
+}
+
+static void withdrawInvitations(Lobby* l, LobbyPlayer* p) {
+    for (PlayerId to : p->invited)
+        if (LobbyPlayer* q = findPlayer(l, to)) q->invitedBy.erase(p->id);
+    for (PlayerId from : p->invitedBy)
+        if (LobbyPlayer* q = findPlayer(l, from)) q->invited.erase(p->id);
+    p->invited.clear();
+    p->invitedBy.clear();
+}
+
+static void endMatch(Lobby* l, LobbyMatch* match, uint8_t result, PlayerId leaver) {
+    LobbyPlayer* red = findPlayer(l, match->red);
+    LobbyPlayer* blue = findPlayer(l, match->blue);
+    uint8_t m[LobbyFixedMessageMax];
+    const size_t n = encodeMatchEnd(m, result);
+    if (match->red != leaver) sendTo(l, match->red, m, n);
+    if (match->blue != leaver) sendTo(l, match->blue, m, n);
+    logLine(l, "match #%u vs #%u ends after %d moves: %s", match->red, match->blue, match->moves,
+            result == ResultAbandoned ? (leaver == match->red ? "red left" : "blue left") : lobbyResultText(result));
+    l->stats.matchesEnded++;
+    l->matches.erase(match->red);
+    red->opponent = 0;
+    blue->opponent = 0;
+    if (red->id != leaver) announceStatus(l, *red);
+    if (blue->id != leaver) announceStatus(l, *blue);
+}
+
+static void startMatch(Lobby* l, LobbyPlayer* red, LobbyPlayer* blue) {
+    withdrawInvitations(l, red);
+    withdrawInvitations(l, blue);
+    LobbyMatch& match = l->matches[red->id];
+    match = LobbyMatch{red->id, blue->id, {}, false, 0};
+    red->opponent = blue->id;
+    blue->opponent = red->id;
+    l->stats.matchesStarted++;
+    uint8_t m[LobbyFixedMessageMax];
+    sendTo(l, red->id, m, encodeMatchStart(m, false, blue->id));
+    sendTo(l, blue->id, m, encodeMatchStart(m, true, red->id));
+    const size_t n = encodeTurn(m, false);
+    sendTo(l, red->id, m, n);
+    sendTo(l, blue->id, m, n);
+    announceStatus(l, *red);
+    announceStatus(l, *blue);
+    logLine(l, "match #%u (red) vs #%u (blue) starts (%zu matches)", red->id, blue->id, l->matches.size());
+}
+
+static void ignore(Lobby* l, const LobbyPlayer* p, const char* what) {
+    l->stats.ignored++;
+    logLine(l, "ignored from #%u: %s", p->id, what);
+}
+
+static void setName(Lobby* l, LobbyPlayer* p, const ClientMessage& msg) {
+    uint8_t clean[LobbyNameMax];
+    const size_t n = cleanPlayerName(msg.name, msg.nameLength, clean);
+    if (p->name.size() == n && std::equal(clean, clean + n, p->name.begin())) return;
+    p->name.assign(reinterpret_cast<const char*>(clean), n);
+    uint8_t m[5 + LobbyNameMax];
+    broadcastExcept(l, p->id, m, encodeNameOf(m, *p));
+    if (n)
+        logLine(l, "name #%u: \"%s\"", p->id, p->name.c_str());
+    else
+        logLine(l, "name #%u: (default)", p->id);
+}
+
+static void invite(Lobby* l, LobbyPlayer* p, PlayerId to) {
+    LobbyPlayer* q = findPlayer(l, to);
+    if (to == p->id) return ignore(l, p, "invitation to itself");
+    if (!q) return ignore(l, p, "invitation to an absent player");
+    if (p->opponent) return ignore(l, p, "invitation while in a match");
+    if (q->opponent) return ignore(l, p, "invitation to a busy player");
+    if (p->invited.count(to)) return ignore(l, p, "invitation already open");
+    if (p->invited.size() >= l->limits.maxOpenInvites) return ignore(l, p, "too many open invitations");
+    p->invited.insert(to);
+    q->invitedBy.insert(p->id);
+    uint8_t m[LobbyFixedMessageMax];
+    sendTo(l, to, m, encodeInviteReceived(m, p->id));
+    logLine(l, "invite #%u -> #%u", p->id, to);
+}
+
+static void accept(Lobby* l, LobbyPlayer* p, PlayerId from) {
+    LobbyPlayer* q = findPlayer(l, from);
+    if (!q || !p->invitedBy.count(from)) return ignore(l, p, "acceptance of an invitation never made");
+    // Open invitations are withdrawn when either side starts a match, so
+    // both are free here.
+    startMatch(l, q, p);
+}
+
+static void dropCoin(Lobby* l, LobbyPlayer* p, uint8_t column) {
+    if (!p->opponent) return ignore(l, p, "drop outside a match");
+    LobbyMatch& match = *matchOf(l, p);
+    const bool blue = match.blue == p->id;
+    if (column >= BoardColumns) return ignore(l, p, "drop into a column that does not exist");
+    if (blue != match.blueToMove) return ignore(l, p, "drop out of turn");
+    const uint8_t mover = blue ? CellBlue : CellRed;
+    const int row = dropIntoColumn(&match.board, column, mover);
+    if (row < 0) return ignore(l, p, "drop into a full column");
+    match.moves++;
+    l->stats.moves++;
+    uint8_t m[LobbyFixedMessageMax];
+    size_t n = encodeCoinPlaced(m, column, static_cast<uint8_t>(row), blue);
+    sendTo(l, match.red, m, n);
+    sendTo(l, match.blue, m, n);
+    if (checkWin(&match.board, column, row, mover)) return endMatch(l, &match, blue ? ResultBlueWins : ResultRedWins, 0);
+    if (boardFull(&match.board)) return endMatch(l, &match, ResultStalemate, 0);
+    match.blueToMove = !blue;
+    n = encodeTurn(m, match.blueToMove);
+    sendTo(l, match.red, m, n);
+    sendTo(l, match.blue, m, n);
+}
+
+static void removePlayer(Lobby* l, LobbyPlayer* p, const char* why) {
+    const PlayerId id = p->id;
+    if (p->opponent) endMatch(l, matchOf(l, p), ResultAbandoned, id);
+    withdrawInvitations(l, p);
+    l->players.erase(id);
+    l->stats.leaves++;
+    uint8_t m[LobbyFixedMessageMax];
+    broadcastExcept(l, 0, m, encodePlayerLeft(m, id));
+    logLine(l, "leave #%u%s (%zu players)", id, why, l->players.size());
+}
+
+PlayerId lobbyConnect(Lobby* l, double now, const char* from) {
+    if (l->nextId == 0) {
+        logLine(l, "refused %s: no player ids left", from ? from : "a peer");
+        return 0;
+    }
+    const PlayerId id = l->nextId++;
+    // The newcomer hears of everyone present before anyone hears of it, each
+    // player announced before it is named.
+    uint8_t m[5 + LobbyNameMax];
+    for (const auto& [otherId, other] : l->players) {
+        sendTo(l, id, m, encodePlayerJoined(m, otherId));
+        sendTo(l, id, m, encodeNameOf(m, other));
+        sendTo(l, id, m, encodePlayerStatus(m, otherId, other.opponent != 0));
+    }
+    broadcastExcept(l, id, m, encodePlayerJoined(m, id));
+    LobbyPlayer& p = l->players[id];
+    p.id = id;
+    p.budget = l->limits.budgetBurst;
+    p.budgetTime = now;
+    l->stats.joins++;
+    logLine(l, "join #%u from %s (%zu players)", id, from ? from : "?", l->players.size());
+    return id;
+}
+
+// Takes cost from the player's budget: false when the message must be
+// dropped. Disconnects (and removes) a player deep in debt.
+static bool spendBudget(Lobby* l, LobbyPlayer* p, double cost, double now) {
+    const LobbyLimits& lim = l->limits;
+    if (now > p->budgetTime) p->budget = std::min(lim.budgetBurst, p->budget + (now - p->budgetTime) * lim.budgetPerSecond);
+    p->budgetTime = std::max(p->budgetTime, now);
+    p->budget -= cost;
+    if (p->budget >= 0) {
+        if (p->overBudget) logLine(l, "#%u back within its message budget after %llu dropped messages", p->id,
+                                   static_cast<unsigned long long>(p->dropped));
+        p->overBudget = false;
+        p->dropped = 0;
+        return true;
+    }
+    l->stats.dropped++;
+    p->dropped++;
+    if (!p->overBudget) logLine(l, "#%u is over its message budget: dropping its messages", p->id);
+    p->overBudget = true;
+    if (p->budget < -lim.floodDebt) {
+        l->stats.kicked++;
+        char why[64];
+        snprintf(why, sizeof why, ", disconnected for flooding (%llu messages dropped)",
+                 static_cast<unsigned long long>(p->dropped));
+        // The connection goes first, so that nothing more reaches the peer.
+        emit(l, OutDisconnect, p->id, nullptr, 0);
+        removePlayer(l, p, why);
+    }
+    return false;
+}
+
+void lobbyReceive(Lobby* l, PlayerId id, const uint8_t* data, size_t size, double now) {
+    LobbyPlayer* p = findPlayer(l, id);
+    if (!p) return;
+    ClientMessage msg;
+    const bool valid = decodeClientMessage(data, size, &msg);
+    const double cost = valid && msg.type == MsgSetName ? l->limits.nameCost : 1;
+    if (!spendBudget(l, p, cost, now)) return;
+    if (!valid) {
+        char what[64];
+        if (size == 0)
+            snprintf(what, sizeof what, "empty message");
+        else
+            snprintf(what, sizeof what, "malformed message (type %u, %zu bytes)", data[0], size);
+        return ignore(l, p, what);
+    }
+    switch (msg.type) {
+        case MsgSetName: return setName(l, p, msg);
+        case MsgInvite: return invite(l, p, msg.id);
+        case MsgAcceptInvite: return accept(l, p, msg.id);
+        case MsgDropCoin: return dropCoin(l, p, msg.column);
+    }
+}
+
+void lobbyDisconnect(Lobby* l, PlayerId id) {
+    if (LobbyPlayer* p = findPlayer(l, id)) removePlayer(l, p, "");
+}
+
+void lobbyClearOutput(Lobby* l) {
+    l->out.clear();
+    l->outBytes.clear();
+}
+
+std::string lobbyCheck(const Lobby* l) {
+    char why[160];
+    size_t busy = 0;
+    for (const auto& [id, p] : l->players) {
+        if (p.id != id) return "a player filed under another id";
+        if (id >= l->nextId || id == 0) return "an id never given out";
+        if (p.opponent) {
+            busy++;
+            auto q = l->players.find(p.opponent);
+            if (q == l->players.end() || q->second.opponent != id) {
+                snprintf(why, sizeof why, "#%u plays #%u, who does not play it", id, p.opponent);
+                return why;
+            }
+            auto m = l->matches.find(id);
+            if (m == l->matches.end()) m = l->matches.find(p.opponent);
+            if (m == l->matches.end()) return "a busy player without a match";
+            if (!(m->second.red == id && m->second.blue == p.opponent) &&
+                !(m->second.blue == id && m->second.red == p.opponent))
+                return "a match of other players";
+            if (!p.invited.empty() || !p.invitedBy.empty()) return "a busy player with open invitations";
+        }
+        if (p.invited.size() > l->limits.maxOpenInvites) return "too many open invitations";
+        for (PlayerId to : p.invited) {
+            auto q = l->players.find(to);
+            if (q == l->players.end() || !q->second.invitedBy.count(id)) return "an invitation known to one side";
+        }
+        for (PlayerId from : p.invitedBy) {
+            auto q = l->players.find(from);
+            if (q == l->players.end() || !q->second.invited.count(id)) return "an invitation known to one side";
+        }
+    }
+    if (busy != 2 * l->matches.size()) return "matches and busy players do not add up";
+    for (const auto& [red, m] : l->matches) {
+        if (m.red != red || m.red == m.blue) return "a match filed under another id";
+        int coins = 0;
+        for (uint8_t c : m.board.cells) coins += c != CellEmpty;
+        if (coins != m.moves || m.blueToMove != (m.moves % 2 == 1)) return "a board out of step with its moves";
+    }
+    return "";
+}

@@ -1,0 +1,285 @@
+#include "server/lobby_host.h"
+
+#include <enet/enet.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+#include "server/lobby.h"
+#include "server/names.h"
+
+namespace {
+
+// A message held back: the longest the lobby sends is a MsgPlayerName.
+struct Held {
+    uint8_t length;
+    uint8_t bytes[5 + LobbyNameMax];
+};
+
+// A connected player's peer and the messages held back for it, in order.
+struct Link {
+    ENetPeer* peer = nullptr;
+    std::deque<Held> backlog;
+    uint32_t handedBytes = 0;  // handed to ENet since its last send
+    bool touched = false;      // in Host::touched
+};
+
+struct Host {
+    ENetHost* enet = nullptr;
+    Lobby lobby;
+    std::unordered_map<PlayerId, Link> links;
+    std::vector<PlayerId> touched;    // links handed messages since the last send
+    std::vector<PlayerId> backlogged; // links with held messages (may hold stale ids)
+};
+
+double secondsNow() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+void printLine(void*, const char* line) {
+    char stamp[32];
+    const time_t t = time(nullptr);
+    tm utc;
+    gmtime_r(&t, &utc);
+    strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    printf("%s %s\n", stamp, line);
+}
+
+void describe(const ENetAddress& address, char* out, size_t size) {
+    char ip[64];
+    if (enet_address_get_host_ip(&address, ip, sizeof ip) != 0) snprintf(ip, sizeof ip, "?");
+    snprintf(out, size, "%s:%u", ip, address.port);
+}
+
+PlayerId idOf(const ENetPeer* peer) { return static_cast<PlayerId>(reinterpret_cast<uintptr_t>(peer->data)); }
+
+void flush(Host* h);
+
+void dropLink(Host* h, PlayerId id) {
+    auto it = h->links.find(id);
+    if (it == h->links.end()) return;
+    it->second.peer->data = nullptr;
+    h->links.erase(it);
+}
+
+bool roomFor(const Link& l, size_t length) {
+    return l.backlog.empty() && l.peer->reliableDataInTransit + l.handedBytes + length <= LobbyInFlightBytes;
+}
+
+void hand(Host* h, PlayerId id, Link& l, ENetPacket* packet) {
+    if (enet_peer_send(l.peer, 0, packet) < 0) return;
+    l.handedBytes += static_cast<uint32_t>(packet->dataLength);
+    if (!l.touched) {
+        l.touched = true;
+        h->touched.push_back(id);
+    }
+}
+
+// Sends a message to one player now, or holds it back behind the messages
+// still waiting for room. shared: a packet of the same bytes to use, if any.
+void deliver(Host* h, PlayerId id, Link& l, const uint8_t* bytes, size_t length, ENetPacket* shared) {
+    if (roomFor(l, length)) {
+        ENetPacket* packet = shared ? shared : enet_packet_create(bytes, length, ENET_PACKET_FLAG_RELIABLE);
+        hand(h, id, l, packet);
+        if (packet->referenceCount == 0 && packet != shared) enet_packet_destroy(packet);
+        return;
+    }
+    if (l.backlog.size() >= LobbyMaxBacklog || length > sizeof(Held::bytes)) return;  // dropped at the next top-up
+    if (l.backlog.empty()) h->backlogged.push_back(id);
+    Held held;
+    held.length = static_cast<uint8_t>(length);
+    memcpy(held.bytes, bytes, length);
+    l.backlog.push_back(held);
+}
+
+// After ENet has sent what it was handed: everyone may be handed more, and
+// held messages go out as far as room allows. Returns whether any are held.
+bool topUp(Host* h) {
+    for (PlayerId id : h->touched) {
+        auto it = h->links.find(id);
+        if (it == h->links.end()) continue;
+        it->second.handedBytes = 0;
+        it->second.touched = false;
+    }
+    h->touched.clear();
+    std::vector<PlayerId> still;
+    std::vector<PlayerId> tooSlow;
+    for (PlayerId id : h->backlogged) {
+        auto it = h->links.find(id);
+        if (it == h->links.end()) continue;
+        Link& l = it->second;
+        if (l.backlog.size() >= LobbyMaxBacklog) {
+            tooSlow.push_back(id);
+            continue;
+        }
+        while (!l.backlog.empty() &&
+               l.peer->reliableDataInTransit + l.handedBytes + l.backlog.front().length <= LobbyInFlightBytes) {
+            const Held& m = l.backlog.front();
+            ENetPacket* packet = enet_packet_create(m.bytes, m.length, ENET_PACKET_FLAG_RELIABLE);
+            hand(h, id, l, packet);
+            if (packet->referenceCount == 0) enet_packet_destroy(packet);
+            l.backlog.pop_front();
+        }
+        if (!l.backlog.empty()) still.push_back(id);
+    }
+    h->backlogged.swap(still);
+    for (PlayerId id : tooSlow) {
+        ENetPeer* peer = h->links.at(id).peer;
+        dropLink(h, id);
+        enet_peer_disconnect_now(peer, 0);
+        lobbyDisconnect(&h->lobby, id);
+        char line[96];
+        snprintf(line, sizeof line, "#%u disconnected: too slow to take its messages", id);
+        printLine(nullptr, line);
+        flush(h);
+    }
+    return !h->backlogged.empty();
+}
+
+// Hands the lobby's output to ENet, in order. A broadcast is one packet
+// shared by every recipient that has room for it.
+void flush(Host* h) {
+    Lobby& l = h->lobby;
+    for (const LobbyOutput& o : l.out) {
+        const uint8_t* bytes = l.outBytes.data() + o.offset;
+        if (o.kind == OutSend) {
+            auto it = h->links.find(o.player);
+            if (it != h->links.end()) deliver(h, o.player, it->second, bytes, o.length, nullptr);
+        } else if (o.kind == OutBroadcast) {
+            ENetPacket* packet = enet_packet_create(bytes, o.length, ENET_PACKET_FLAG_RELIABLE);
+            for (auto& [id, link] : h->links)
+                if (id != o.player) deliver(h, id, link, bytes, o.length, packet);
+            if (packet->referenceCount == 0) enet_packet_destroy(packet);
+        } else {
+            auto it = h->links.find(o.player);
+            if (it == h->links.end()) continue;
+            ENetPeer* peer = it->second.peer;
+            dropLink(h, o.player);
+            // At once: a flooding peer's queued messages go with it.
+            enet_peer_disconnect_now(peer, 0);
+        }
+    }
+    lobbyClearOutput(&l);
+}
+
+void handle(Host* h, const ENetEvent& e) {
+    switch (e.type) {
+        case ENET_EVENT_TYPE_CONNECT: {
+            char from[96];
+            describe(e.peer->address, from, sizeof from);
+            const PlayerId id = lobbyConnect(&h->lobby, secondsNow(), from);
+            if (!id) {
+                enet_peer_disconnect_now(e.peer, 0);
+                break;
+            }
+            // ENet shrinks a peer's window of reliable data in flight when
+            // round trips lengthen, and then walks the whole backlog on every
+            // service: a newcomer's burst of announcements under load would
+            // stall the loop for everybody. Keep the full window.
+            enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                         ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+            e.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+            h->links[id].peer = e.peer;
+            break;
+        }
+        case ENET_EVENT_TYPE_RECEIVE:
+            if (PlayerId id = idOf(e.peer))
+                lobbyReceive(&h->lobby, id, e.packet->data, e.packet->dataLength, secondsNow());
+            enet_packet_destroy(e.packet);
+            break;
+        case ENET_EVENT_TYPE_DISCONNECT:
+            if (PlayerId id = idOf(e.peer)) {
+                dropLink(h, id);
+                lobbyDisconnect(&h->lobby, id);
+            }
+            break;
+        default:
+            break;
+    }
+    flush(h);
+}
+
+// Asks every peer to disconnect, waits a little for them to confirm, then
+// drops whoever is left.
+void disconnectEveryone(Host* h) {
+    for (const auto& [id, link] : h->links) enet_peer_disconnect(link.peer, 0);
+    h->links.clear();
+    const double deadline = secondsNow() + 1.0;
+    size_t connected = 1;
+    while (connected && secondsNow() < deadline) {
+        ENetEvent e;
+        const int r = enet_host_service(h->enet, &e, 10);
+        if (r > 0 && e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+        connected = 0;
+        for (size_t i = 0; i < h->enet->peerCount; i++)
+            if (h->enet->peers[i].state != ENET_PEER_STATE_DISCONNECTED) connected++;
+    }
+    for (size_t i = 0; i < h->enet->peerCount; i++)
+        if (h->enet->peers[i].state != ENET_PEER_STATE_DISCONNECTED) enet_peer_disconnect_now(&h->enet->peers[i], 0);
+}
+
+}  // namespace
+
+int runLobbyHost(const LobbyOptions& o, volatile sig_atomic_t* stop) {
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    ENetAddress address;
+    address.host = ENET_HOST_ANY;
+    address.port = o.port;
+    if (!o.address.empty() && enet_address_set_host(&address, o.address.c_str()) != 0) {
+        fprintf(stderr, "rowdrop-lobby: cannot resolve the address \"%s\"\n", o.address.c_str());
+        return 1;
+    }
+    Host h;
+    h.enet = enet_host_create(&address, static_cast<size_t>(o.maxPlayers), LobbyChannels, 0, 0);
+    if (!h.enet) {
+        fprintf(stderr, "rowdrop-lobby: cannot listen on %s port %u (in use, or not an address of this machine)\n",
+                o.address.empty() ? "any address" : o.address.c_str(), o.port);
+        return 1;
+    }
+    h.enet->maximumPacketSize = LobbyMaxPacket;
+    h.enet->maximumWaitingData = LobbyMaxWaitingData;
+    enet_socket_set_option(h.enet->socket, ENET_SOCKOPT_RCVBUF, LobbySocketBuffer);
+    enet_socket_set_option(h.enet->socket, ENET_SOCKOPT_SNDBUF, LobbySocketBuffer);
+    h.lobby.log = printLine;
+
+    ENetAddress bound = address;
+    enet_socket_get_address(h.enet->socket, &bound);
+    char line[160];
+    snprintf(line, sizeof line, "rowdrop-lobby listening on port %u (address %s, at most %d players)", bound.port,
+             o.address.empty() ? "any" : o.address.c_str(), o.maxPlayers);
+    printLine(nullptr, line);
+
+    double lastError = -1e9;
+    bool holding = false;
+    while (!*stop) {
+        ENetEvent e;
+        // With messages held back, come back soon to hand them over as
+        // acknowledgements make room (acknowledgements are no events).
+        int r = enet_host_service(h.enet, &e, holding ? 1 : 100);
+        while (r > 0) {
+            handle(&h, e);
+            r = enet_host_service(h.enet, &e, 0);
+        }
+        holding = topUp(&h);
+        if (r < 0) {
+            // A socket error: say so now and then, and do not spin on it.
+            if (secondsNow() - lastError > 10) printLine(nullptr, "network error while serving; going on");
+            lastError = secondsNow();
+            usleep(1000);
+        }
+    }
+    snprintf(line, sizeof line, "stopping: disconnecting %zu players", h.links.size());
+    printLine(nullptr, line);
+    disconnectEveryone(&h);
+    enet_host_destroy(h.enet);
+    printLine(nullptr, "stopped");
+    return 0;
+}

@@ -1,0 +1,24 @@
+// The ENet loop around the lobby's state machine: one host, one thread.
+#pragma once
+#include <signal.h>
+
+#include "server/options.h"
+
+constexpr size_t LobbyMaxPacket = 1024;          // bytes in one message from a peer
+constexpr size_t LobbyMaxWaitingData = 64 * 1024; // bytes a peer may have queued at the host
+// Messages handed to ENet for one peer are held back once this much message
+// data is on its way and unacknowledged: ENet's per-peer bookkeeping grows
+// with the number of messages in flight, so a newcomer's announcement of
+// thousands of players goes out in step with its acknowledgements.
+constexpr uint32_t LobbyInFlightBytes = 1024;
+// A peer that falls this many messages behind is disconnected.
+constexpr size_t LobbyMaxBacklog = 32768;
+// Socket buffers: a broadcast to thousands of players is answered by
+// thousands of acknowledgements at once. The system caps what is granted
+// (net.core.rmem_max and wmem_max).
+constexpr int LobbySocketBuffer = 8 * 1024 * 1024;
+
+// Listens as the options say and serves until *stop becomes nonzero (set it
+// from a signal handler), then disconnects every player. Logs on standard
+// output; returns the process's exit code (1 when it cannot listen).
+int runLobbyHost(const LobbyOptions& options, volatile sig_atomic_t* stop);

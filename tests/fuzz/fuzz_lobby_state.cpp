@@ -1,0 +1,97 @@
+// Several peers sending random messages to the lobby's state machine: no
+// crash, no leak, its invariants hold after every event, and no client is
+// told anything it could not make sense of (an id before its join, a coin
+// outside a match or off the lowest free row).
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "game/protocol.h"
+#include "server/lobby.h"
+#include "tests/server/lobby_driver.h"
+
+namespace {
+
+struct Input {
+    const uint8_t* data;
+    size_t size, at = 0;
+    bool more() const { return at < size; }
+    uint8_t byte() { return at < size ? data[at++] : 0; }
+};
+
+void check(const LobbyDriver& d) {
+    const std::string why = lobbyCheck(&d.lobby);
+    if (!why.empty() || !d.fault.empty()) {
+        fprintf(stderr, "lobby fault: %s%s\n", why.c_str(), d.fault.c_str());
+        abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    LobbyDriver d;
+    // Small limits, so that budgets, kicks and the invitation cap are reached.
+    d.lobby.limits.budgetBurst = 12;
+    d.lobby.limits.budgetPerSecond = 4;
+    d.lobby.limits.nameCost = 3;
+    d.lobby.limits.floodDebt = 24;
+    d.lobby.limits.maxOpenInvites = 3;
+    d.log.reserve(64);
+    Input in{data, size};
+    std::vector<PlayerId> ids;  // every id given out, gone or not
+    auto pickId = [&](uint8_t b) -> PlayerId {
+        if (ids.empty() || b >= 0xf0) return b;  // now and then a raw id
+        return ids[b % ids.size()];
+    };
+    while (in.more()) {
+        const uint8_t op = in.byte();
+        const PlayerId who = pickId(in.byte());
+        switch (op % 8) {
+            case 0:
+                if (d.clients.size() < 8) ids.push_back(d.connect());
+                break;
+            case 1:
+                d.disconnect(who);
+                break;
+            case 2: {
+                Bytes m = {MsgSetName};
+                for (uint8_t n = in.byte() % 40; n && in.more(); n--) m.push_back(in.byte());
+                d.send(who, m);
+                break;
+            }
+            case 3:
+            case 4: {
+                Bytes m(5);
+                encodeInvite(m.data(), pickId(in.byte()));
+                if (op % 8 == 4) m[0] = MsgAcceptInvite;
+                d.send(who, m);
+                break;
+            }
+            case 5:
+            case 6:
+                d.send(who, Bytes{MsgDropCoin, static_cast<uint8_t>(in.byte() % 9)});
+                break;
+            default:
+                if (op & 0x80) {
+                    Bytes m;
+                    for (uint8_t n = in.byte() % 12; n && in.more(); n--) m.push_back(in.byte());
+                    d.send(who, m);
+                } else {
+                    d.now += in.byte() * 0.05;
+                }
+        }
+        d.log.clear();
+        check(d);
+    }
+    while (!d.clients.empty()) {
+        d.disconnect(d.clients.begin()->first);
+        check(d);
+    }
+    if (!d.lobby.players.empty() || !d.lobby.matches.empty()) {
+        fprintf(stderr, "lobby fault: players or matches left after everyone left\n");
+        abort();
+    }
+    return 0;
+}

@@ -1,0 +1,265 @@
+// The local match through real frames: clicks are real SDL events routed by
+// the frame step to the screen's own callbacks.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/core/app.h"
+#include "engine/ui/box.h"
+#include "engine/ui/texture.h"
+#include "game/board_view.h"
+#include "game/local_match.h"
+#include "tests/game/screen_fixture.h"
+#include "tests/support/input.h"
+
+namespace {
+
+const std::string Empty = "......./......./......./......./......./.......";
+
+class LocalMatchTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        buildLocalMatch();
+        ASSERT_TRUE(stepLocalMatch());
+    }
+    void TearDown() override {
+        if (built) leaveLocalMatch();
+        ScreenTest::TearDown();
+    }
+
+    // One frame of the screen, which must go on.
+    void step() { ASSERT_TRUE(stepLocalMatch()); }
+
+    // Frames until no coin falls; the fall takes 0.15 s of frame time.
+    void untilLanded() {
+        const uint64_t start = SDL_GetTicks64();
+        while (fallingCoin) {
+            ASSERT_LT(SDL_GetTicks64() - start, 20000u) << "the coin never came to rest";
+            step();
+        }
+    }
+
+    // A player's click on a column's arrow, then the coin's whole fall.
+    void play(int column) {
+        pushClickOnBox(columnArrows[column]);
+        step();
+        untilLanded();
+    }
+    void playAll(const char* columns) {
+        for (const char* c = columns; *c; c++) {
+            ASSERT_NO_FATAL_FAILURE(play(*c - '0'));
+        }
+    }
+
+    static std::string scoreText() {
+        char text[64];
+        std::snprintf(text, sizeof text, "Blue: %u | Red: %u", blueWins, redWins);
+        return text;
+    }
+    static Texture* coin(bool blue) { return qnLoadImage(coinImage(blue)); }
+
+    void expectArrowsShowCoin(bool blue) {
+        for (Box* arrow : columnArrows) EXPECT_EQ(arrow->hoverTexture, coin(blue));
+    }
+
+    // The match is over: its result covers the window, the counts are as
+    // given and the score line shows them.
+    void expectEnded(uint8_t outcome, const char* text, uint32_t red, uint32_t blue) {
+        EXPECT_EQ(localMatch.outcome, outcome);
+        EXPECT_TRUE(localMatch.resultBox->visible);
+        EXPECT_EQ(textureKey(localMatch.resultBox), text);
+        EXPECT_EQ(redWins, red);
+        EXPECT_EQ(blueWins, blue);
+        EXPECT_EQ(textureKey(localMatch.scoreBox), scoreText());
+    }
+
+    bool built = true;
+};
+
+TEST_F(LocalMatchTest, StartsEmptyWithRedToMove) {
+    EXPECT_EQ(boardText(localMatch.board), Empty);
+    EXPECT_FALSE(localMatch.blueToMove);
+    EXPECT_FALSE(localMatch.resultBox->visible);
+    EXPECT_EQ(Coins.count, 0u);
+    EXPECT_EQ(textureKey(localMatch.scoreBox), scoreText());
+    EXPECT_EQ(textureKey(localMatch.backButton), "Back to Main Menu");
+    for (Box* arrow : columnArrows) EXPECT_TRUE(arrow->visible);
+    expectArrowsShowCoin(false);
+}
+
+TEST_F(LocalMatchTest, TurnsAlternateStartingWithRed) {
+    play(3);
+    EXPECT_EQ(boardText(localMatch.board), "...R.../......./......./......./......./.......");
+    EXPECT_TRUE(localMatch.blueToMove);
+    expectArrowsShowCoin(true);
+    play(3);
+    play(4);
+    EXPECT_EQ(boardText(localMatch.board), "...RR../...B.../......./......./......./.......");
+    EXPECT_TRUE(localMatch.blueToMove);
+
+    // One coin box per move, each the mover's colour, resting in its cell.
+    ASSERT_EQ(Coins.count, 3u);
+    int red = 0, blue = 0;
+    for (uint64_t i = 0; i < Coins.count; i++) {
+        Box* c = qnListAt<Box>(&Coins, i);
+        const int column = static_cast<int>((c->x - 0.15) / 0.1 + 0.5);
+        ASSERT_NE(c->texture, nullptr);
+        const bool isBlue = c->texture == coin(true);
+        if (isBlue) {
+            blue++;
+            EXPECT_EQ(column, 3);
+            EXPECT_EQ(c->y, boardCellY(1));
+        } else {
+            red++;
+            EXPECT_EQ(c->y, boardCellY(0));
+        }
+        EXPECT_TRUE(c->keepAspect);
+        EXPECT_EQ(c->z, 128);
+    }
+    EXPECT_EQ(red, 2);
+    EXPECT_EQ(blue, 1);
+}
+
+TEST_F(LocalMatchTest, CoinFallsWithTheFrameTimeAndStopsExactlyInItsCell) {
+    pushClickOnBox(columnArrows[5]);
+    step();
+    ASSERT_NE(fallingCoin, nullptr);
+    Box* falling = fallingCoin;
+    EXPECT_DOUBLE_EQ(falling->y, 0.1 + 4 * qnFrameTime());
+    EXPECT_EQ(fallTarget, 0.7);
+    const uint64_t start = SDL_GetTicks64();
+    while (fallingCoin) {
+        ASSERT_LT(SDL_GetTicks64() - start, 20000u);
+        const double before = falling->y;
+        step();
+        if (fallingCoin) {
+            EXPECT_DOUBLE_EQ(falling->y, before + 4 * qnFrameTime());
+        }
+    }
+    EXPECT_EQ(falling->y, 0.7);
+}
+
+TEST_F(LocalMatchTest, AClickWhileACoinFallsDropsNothing) {
+    // Both clicks reach the screen in the same frame: the second lands while
+    // the first coin is still at the top.
+    pushClickOnBox(columnArrows[0]);
+    pushClickOnBox(columnArrows[1]);
+    step();
+    EXPECT_EQ(boardText(localMatch.board), "R....../......./......./......./......./.......");
+    EXPECT_EQ(Coins.count, 1u);
+    EXPECT_TRUE(localMatch.blueToMove);
+    untilLanded();
+    play(1);
+    EXPECT_EQ(boardText(localMatch.board), "RB...../......./......./......./......./.......");
+}
+
+TEST_F(LocalMatchTest, SixthCoinHidesTheColumnsArrowOnly) {
+    playAll("22222");
+    EXPECT_TRUE(columnArrows[2]->visible);
+    play(2);
+    EXPECT_FALSE(columnArrows[2]->visible);
+    for (int c = 0; c < BoardColumns; c++) {
+        if (c != 2) {
+            EXPECT_TRUE(columnArrows[c]->visible) << c;
+        }
+    }
+    EXPECT_EQ(boardText(localMatch.board), "..R..../..B..../..R..../..B..../..R..../..B....");
+    EXPECT_FALSE(localMatch.resultBox->visible);
+
+    // Where the arrow was, a click reaches nothing; the other columns play.
+    pushClickOnBox(columnArrows[2]);
+    step();
+    EXPECT_EQ(Coins.count, 6u);
+    EXPECT_FALSE(localMatch.blueToMove);
+    play(3);
+    EXPECT_EQ(boardText(localMatch.board), "..RR.../..B..../..R..../..B..../..R..../..B....");
+}
+
+TEST_F(LocalMatchTest, AWinShowsTheWinnersTextCountsItAndAClickReplaysWithRed) {
+    const uint32_t red0 = redWins, blue0 = blueWins;
+    playAll("0101010");
+    expectEnded(MatchWon, "Red Wins! (Click to replay.)", red0 + 1, blue0);
+    // The turn stays with the winner.
+    EXPECT_FALSE(localMatch.blueToMove);
+
+    // The result covers the board: a click on an arrow replays instead.
+    pushClickOnBox(columnArrows[6]);
+    step();
+    EXPECT_FALSE(localMatch.resultBox->visible);
+    EXPECT_EQ(boardText(localMatch.board), Empty);
+    EXPECT_EQ(Coins.count, 0u);
+    EXPECT_EQ(fallingCoin, nullptr);
+    EXPECT_FALSE(localMatch.blueToMove);
+    for (Box* arrow : columnArrows) EXPECT_TRUE(arrow->visible);
+    expectArrowsShowCoin(false);
+    EXPECT_EQ(redWins, red0 + 1);
+
+    // Blue wins the next one along a diagonal; after it red starts again.
+    playAll("3120313322");
+    expectEnded(MatchWon, "Blue Wins! (Click to replay.)", red0 + 1, blue0 + 1);
+    pushClick(0.5, 0.5);
+    step();
+    play(0);
+    EXPECT_EQ(boardText(localMatch.board), "R....../......./......./......./......./.......");
+}
+
+TEST_F(LocalMatchTest, AFullBoardWithNoFourIsADrawAndCountsNothing) {
+    const uint32_t red0 = redWins, blue0 = blueWins;
+    playAll("43601455115016015510463266046520424222333");
+    EXPECT_EQ(localMatch.outcome, MatchPlaying);
+    play(3);
+    expectEnded(MatchDrawn, "Nobody Wins! (Click to replay.)", red0, blue0);
+    EXPECT_EQ(Coins.count, 42u);
+    pushClick(0.9, 0.1);
+    step();
+    EXPECT_EQ(boardText(localMatch.board), Empty);
+    EXPECT_EQ(localMatch.outcome, MatchPlaying);
+}
+
+TEST_F(LocalMatchTest, AFourThatFillsTheLastCellIsAWinNotADraw) {
+    const uint32_t red0 = redWins, blue0 = blueWins;
+    playAll("45644434123253061146022305603110053612625");
+    EXPECT_EQ(localMatch.outcome, MatchPlaying);
+    play(5);
+    for (Box* arrow : columnArrows) EXPECT_FALSE(arrow->visible);
+    // Frames with every column full do not turn the win into a draw.
+    step();
+    expectEnded(MatchWon, "Blue Wins! (Click to replay.)", red0, blue0 + 1);
+}
+
+TEST_F(LocalMatchTest, LeavingAndComingBackShowsAnEmptyBoardAndTheSameScore) {
+    playAll("1010101");
+    ASSERT_EQ(localMatch.outcome, MatchWon);
+    const std::string score = textureKey(localMatch.scoreBox);
+
+    // The back button lies in front of the result that covers the window.
+    pushClickOnBox(localMatch.backButton);
+    EXPECT_FALSE(stepLocalMatch());
+    leaveLocalMatch();
+    EXPECT_EQ(qnBoxes.count, 0u);
+    EXPECT_EQ(Coins.count, 0u);
+
+    buildLocalMatch();
+    step();
+    EXPECT_EQ(boardText(localMatch.board), Empty);
+    EXPECT_EQ(Coins.count, 0u);
+    EXPECT_FALSE(localMatch.resultBox->visible);
+    EXPECT_FALSE(localMatch.blueToMove);
+    EXPECT_EQ(textureKey(localMatch.scoreBox), score);
+    play(6);
+    EXPECT_EQ(boardText(localMatch.board), "......R/......./......./......./......./.......");
+}
+
+TEST_F(LocalMatchTest, QuitLeavesTheScreenInAnyState) {
+    pushClickOnBox(columnArrows[0]);
+    pushQuit();
+    step();
+    // The loop sees the request before its next frame.
+    EXPECT_TRUE(qnQuitRequested());
+    EXPECT_FALSE(stepLocalMatch());
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#include "tests/game/screen_fixture.h"
+
+#include <SDL.h>
+
+#include "engine/core/app.h"
+#include "engine/ui/box.h"
+#include "engine/ui/texture.h"
+#include "game/rules.h"
+#include "tests/support/engine_main.h"
+#include "tests/support/process.h"
+
+void ScreenTest::SetUpTestSuite() {
+    static bool linked = false;
+    if (linked) return;
+    linked = true;
+    // The engine runs in a fresh folder: give it the game's pictures and
+    // label font, as the run folder has them.
+    linkGameFiles(engineTestDir());
+}
+
+void ScreenTest::SetUp() {
+    ASSERT_TRUE(fileExists(engineTestDir() + "/rd/coin_red.png"));
+    ASSERT_TRUE(fileExists(engineTestDir() + "/seguisym.ttf"));
+    setWindowSize(1280, 720);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    qnCancelQuit();
+}
+
+void ScreenTest::TearDown() {
+    // Every screen destroys whatever it created.
+    EXPECT_EQ(qnBoxes.count, 0u);
+    destroyAllBoxes();
+    qnCancelQuit();
+}
+
+std::string boardText(const Board* board) {
+    std::string text;
+    for (int r = 0; r < BoardRows; r++) {
+        if (r) text += '/';
+        for (int c = 0; c < BoardColumns; c++) text += ".RB"[boardCell(board, c, r) % 3];
+    }
+    return text;
+}
+
+std::string textureKey(const Box* box) {
+    return box && box->texture && box->texture->key ? box->texture->key : "";
+}

@@ -1,0 +1,377 @@
+// The real rowdrop-lobby process on a loopback port, with real ENet clients:
+// announcements, names, invitations, whole matches to every end, rules that
+// ignore bad moves, leaving mid-match, floods, channels, signals, options.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/protocol.h"
+#include "tests/support/drawn_game.h"
+#include "tests/support/enet_peer.h"
+#include "tests/support/lobby_messages.h"
+#include "tests/support/lobby_server.h"
+
+namespace {
+
+using namespace lobbymsg;
+using V = std::vector<std::string>;
+
+// The next n messages a client receives, as hex.
+V nextMessages(TestClient& c, size_t n) {
+    V got;
+    for (size_t i = 0; i < n; i++) {
+        std::optional<Bytes> m = c.next();
+        if (!m) {
+            got.push_back("(nothing)");
+            break;
+        }
+        got.push_back(hexBytes(*m));
+    }
+    return got;
+}
+
+class LobbyServerTest : public ::testing::Test {
+protected:
+    LobbyServer server;
+    void SetUp() override { ASSERT_TRUE(server.start()) << server.log() << server.child.err(); }
+
+    // Connects the clients one after the other and learns their ids from
+    // the announcements, checking each newcomer hears of everyone present
+    // (joined, name, status) and everyone else hears only of the newcomer.
+    std::vector<PlayerId> join(const std::vector<TestClient*>& clients) {
+        std::vector<PlayerId> ids(clients.size());
+        EXPECT_TRUE(clients[0]->connect(server.port));
+        for (size_t k = 1; k < clients.size(); k++) {
+            EXPECT_TRUE(clients[k]->connect(server.port));
+            const V got = nextMessages(*clients[k], 3 * k);
+            if (k == 1) ids[0] = idIn(got[0]);
+            V expected;
+            for (size_t j = 0; j < k; j++) expected.insert(expected.end(), {J(ids[j]), N(ids[j]), S(ids[j], false)});
+            EXPECT_EQ(got, expected);
+            const V first = nextMessages(*clients[0], 1);
+            ids[k] = idIn(first[0]);
+            EXPECT_EQ(first, V{J(ids[k])});
+            for (size_t j = 1; j < k; j++) EXPECT_EQ(nextMessages(*clients[j], 1), V{J(ids[k])});
+        }
+        return ids;
+    }
+
+    // A round trip that proves everything the sender sent before has been
+    // handled: the sender changes its name and the observer waits for that.
+    // Returns what the observer received before it.
+    V sync(TestClient& sender, PlayerId senderId, TestClient& observer, const std::string& marker) {
+        sender.send(setName(marker));
+        V before;
+        for (;;) {
+            std::optional<Bytes> m = observer.next();
+            if (!m) {
+                before.push_back("(nothing)");
+                return before;
+            }
+            if (hexBytes(*m) == N(senderId, marker)) return before;
+            before.push_back(hexBytes(*m));
+        }
+    }
+
+    // a invites b and b accepts: a plays red, b blue.
+    void startMatch(TestClient& a, PlayerId aId, TestClient& b, PlayerId bId) {
+        a.send(invite(bId));
+        EXPECT_EQ(nextMessages(b, 1), V{I(aId)});
+        b.send(accept(aId));
+        EXPECT_EQ(nextMessages(a, 3), (V{Start(false, bId), Turn(false), S(bId, true)}));
+        EXPECT_EQ(nextMessages(b, 3), (V{Start(true, aId), Turn(false), S(aId, true)}));
+    }
+
+    // Plays the columns, red first, each mover waiting for its turn, and
+    // checks both players see every coin, turn and the result.
+    void playToEnd(TestClient& red, TestClient& blue, PlayerId redId, PlayerId blueId,
+                   const std::vector<int>& columns, uint8_t result) {
+        int heights[7] = {};
+        for (size_t i = 0; i < columns.size(); i++) {
+            const bool blueMoves = i % 2;
+            (blueMoves ? blue : red).send(drop(columns[i]));
+            V expected = {Coin(columns[i], heights[columns[i]]++, blueMoves)};
+            expected.push_back(i + 1 < columns.size() ? Turn(!blueMoves) : End(result));
+            ASSERT_EQ(nextMessages(red, 2), expected) << "move " << i;
+            ASSERT_EQ(nextMessages(blue, 2), expected) << "move " << i;
+        }
+        EXPECT_EQ(nextMessages(red, 1), V{S(blueId, false)});
+        EXPECT_EQ(nextMessages(blue, 1), V{S(redId, false)});
+    }
+};
+
+}  // namespace
+
+TEST_F(LobbyServerTest, JoinsAndLeavesAreAnnouncedToOthers) {
+    TestClient a, b, c;
+    const std::vector<PlayerId> ids = join({&a, &b, &c});
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_NE(ids[1], ids[2]);
+    ASSERT_TRUE(b.disconnect());
+    EXPECT_EQ(nextMessages(a, 1), V{L(ids[1])});
+    EXPECT_EQ(nextMessages(c, 1), V{L(ids[1])});
+    // A newcomer now hears of the two left, never of itself, and a new id.
+    TestClient e;
+    ASSERT_TRUE(e.connect(server.port));
+    const V got = nextMessages(e, 6);
+    EXPECT_EQ(got, (V{J(ids[0]), N(ids[0]), S(ids[0], false), J(ids[2]), N(ids[2]), S(ids[2], false)}));
+    const V seen = nextMessages(a, 1);
+    EXPECT_EQ(seen, V{J(ids[2] + 1)});
+    EXPECT_TRUE(server.waitForLog("leave #" + std::to_string(ids[1])));
+    EXPECT_NE(server.log().find("join #" + std::to_string(ids[0]) + " from 127.0.0.1:"), std::string::npos);
+}
+
+TEST_F(LobbyServerTest, NamesLongEmptyAndWithControlBytes) {
+    TestClient a, b;
+    const std::vector<PlayerId> ids = join({&a, &b});
+    struct Case {
+        std::string sent, shown;
+    };
+    const Case cases[] = {
+        {"Ada", "Ada"},
+        {std::string(100, 'n'), std::string(32, 'n')},
+        {std::string(31, 'e') + "\xc3\xa9", std::string(31, 'e')},
+        {std::string("T\x1b[31mom\x00\x7f", 10), "T[31mom"},
+        {"", ""},
+        {"Zo\xc3\xab", "Zo\xc3\xab"},
+        {"\x01\x02", ""},
+    };
+    for (const Case& c : cases) {
+        a.send(setName(c.sent));
+        EXPECT_EQ(nextMessages(b, 1), V{N(ids[0], c.shown)}) << hexBytes(Bytes(c.sent.begin(), c.sent.end()));
+    }
+    // A newcomer hears the current name.
+    TestClient e;
+    ASSERT_TRUE(e.connect(server.port));
+    EXPECT_EQ(nextMessages(e, 3), (V{J(ids[0]), N(ids[0]), S(ids[0], false)}));
+    EXPECT_TRUE(server.waitForLog("name #" + std::to_string(ids[0]) + ": \"Ada\""));
+}
+
+struct GameCase {
+    const char* what;
+    std::vector<int> columns;
+    uint8_t result;
+};
+
+TEST_F(LobbyServerTest, WholeMatchesToEveryEnd) {
+    TestClient red, blue, watcher;
+    const std::vector<PlayerId> ids = join({&red, &blue, &watcher});
+    const GameCase cases[] = {
+        {"red wins", {3, 4, 3, 4, 3, 4, 3}, ResultRedWins},
+        {"blue wins", {0, 6, 1, 6, 2, 5, 0, 4, 1, 3}, ResultBlueWins},
+        {"a drawn 42-move game", drawnGameColumns(), ResultStalemate},
+    };
+    for (const GameCase& g : cases) {
+        SCOPED_TRACE(g.what);
+        startMatch(red, ids[0], blue, ids[1]);
+        EXPECT_EQ(nextMessages(watcher, 2), (V{S(ids[0], true), S(ids[1], true)}));
+        playToEnd(red, blue, ids[0], ids[1], g.columns, g.result);
+        EXPECT_EQ(nextMessages(watcher, 2), (V{S(ids[0], false), S(ids[1], false)}));
+        EXPECT_TRUE(server.waitForLog(std::string(lobbyResultText(g.result))));
+    }
+    EXPECT_EQ(red.pending() + blue.pending() + watcher.pending(), 0u);
+}
+
+TEST_F(LobbyServerTest, OutOfTurnAndFullColumnDropsAreIgnored) {
+    TestClient red, blue;
+    const std::vector<PlayerId> ids = join({&red, &blue});
+    blue.send(drop(0));  // before any match
+    startMatch(red, ids[0], blue, ids[1]);
+    blue.send(drop(3));  // out of turn
+    red.send(drop(9));   // no such column
+    EXPECT_EQ(sync(blue, ids[1], red, "b1"), V{});
+    EXPECT_EQ(sync(red, ids[0], blue, "r1"), V{});
+    // Fill column 2, then both try it.
+    for (int i = 0; i < 6; i++) {
+        (i % 2 ? blue : red).send(drop(2));
+        EXPECT_EQ(nextMessages(red, 2), (V{Coin(2, i, i % 2), Turn(!(i % 2))}));
+        nextMessages(blue, 2);
+    }
+    red.send(drop(2));
+    EXPECT_EQ(sync(red, ids[0], blue, "r2"), V{});
+    red.send(drop(5));
+    EXPECT_EQ(nextMessages(blue, 2), (V{Coin(5, 0, false), Turn(true)}));
+    EXPECT_TRUE(server.waitForLog("drop into a full column"));
+    EXPECT_TRUE(server.waitForLog("drop out of turn"));
+}
+
+TEST_F(LobbyServerTest, OpponentLeavingMidMatchAbandonsIt) {
+    TestClient red, blue, watcher;
+    const std::vector<PlayerId> ids = join({&red, &blue, &watcher});
+    startMatch(red, ids[0], blue, ids[1]);
+    nextMessages(watcher, 2);
+    red.send(drop(0));
+    nextMessages(blue, 2);
+    ASSERT_TRUE(red.disconnect());
+    EXPECT_EQ(nextMessages(blue, 2), (V{End(ResultAbandoned), L(ids[0])}));
+    EXPECT_EQ(nextMessages(watcher, 2), (V{S(ids[1], false), L(ids[0])}));
+    // The one who stayed is free: the watcher can play with it.
+    startMatch(watcher, ids[2], blue, ids[1]);
+}
+
+TEST_F(LobbyServerTest, SecondInviteWhileBusyIsIgnored) {
+    TestClient a, b, c;
+    const std::vector<PlayerId> ids = join({&a, &b, &c});
+    startMatch(a, ids[0], b, ids[1]);
+    nextMessages(c, 2);
+    c.send(invite(ids[0]));  // to a busy player
+    a.send(invite(ids[2]));  // from a busy player
+    EXPECT_EQ(sync(c, ids[2], a, "c1"), V{});
+    EXPECT_EQ(sync(a, ids[0], c, "a1"), V{});
+    // b accepting a second time, or accepting c, starts nothing.
+    b.send(accept(ids[0]));
+    b.send(accept(ids[2]));
+    EXPECT_EQ(sync(b, ids[1], c, "b1"), V{});
+    EXPECT_TRUE(server.waitForLog("invitation to a busy player"));
+    EXPECT_TRUE(server.waitForLog("invitation while in a match"));
+}
+
+TEST_F(LobbyServerTest, ClientOnOtherChannels) {
+    TestClient red, blue;
+    const std::vector<PlayerId> ids = join({&red, &blue});
+    red.send(setName("R"), 3);
+    EXPECT_EQ(nextMessages(blue, 1), V{N(ids[0], "R")});
+    red.send(invite(ids[1]), 1);
+    EXPECT_EQ(nextMessages(blue, 1), V{I(ids[0])});
+    blue.send(accept(ids[0]), 2);
+    nextMessages(red, 3);
+    nextMessages(blue, 3);
+    red.send(drop(4), 3);
+    EXPECT_EQ(nextMessages(blue, 2), (V{Coin(4, 0, false), Turn(true)}));
+    EXPECT_EQ(nextMessages(red, 2), (V{Coin(4, 0, false), Turn(true)}));
+    // A client that asked for one channel only is served all the same.
+    TestClient one;
+    ASSERT_TRUE(one.connect(server.port, "127.0.0.1", 1));
+    EXPECT_EQ(nextMessages(one, 6).size(), 6u);
+    one.send(setName("one"));
+    EXPECT_EQ(nextMessages(red, 2), (V{J(ids[1] + 1), N(ids[1] + 1, "one")}));
+}
+
+TEST_F(LobbyServerTest, FloodingClientIsDisconnectedWhileHonestOnesPlay) {
+    TestClient red, blue, flooder;
+    const std::vector<PlayerId> ids = join({&red, &blue, &flooder});
+    startMatch(red, ids[0], blue, ids[1]);
+    // Thousands of messages at once, reliable and not.
+    for (int i = 0; i < 3000 && flooder.connected(); i++) flooder.send(invite(ids[0]), 0, i % 2);
+    EXPECT_TRUE(flooder.waitDisconnected(30));
+    EXPECT_TRUE(server.waitForLog("disconnected for flooding")) << server.log();
+    // The flooder's invitations never reached the busy player; its leaving did.
+    EXPECT_EQ(nextMessages(red, 1), V{L(ids[2])});
+    EXPECT_EQ(nextMessages(blue, 1), V{L(ids[2])});
+    playToEnd(red, blue, ids[0], ids[1], {0, 1, 0, 1, 0, 1, 0}, ResultRedWins);
+    EXPECT_TRUE(red.connected());
+    EXPECT_TRUE(blue.connected());
+    EXPECT_EQ(sync(blue, ids[1], red, "done"), V{});
+}
+
+TEST_F(LobbyServerTest, OversizedMessagesAreRefused) {
+    TestClient big, watcher, other;
+    const std::vector<PlayerId> ids = join({&big, &watcher, &other});
+    // Up to 1 KiB is a message like any other (the name is cut)...
+    std::string kib(1023, 'k');
+    big.send(setName(kib));
+    EXPECT_EQ(nextMessages(watcher, 1), V{N(ids[0], std::string(32, 'k'))});
+    // ...beyond, ENet refuses it before the lobby sees it, and serves the
+    // others as before.
+    big.send(setName(std::string(4000, 'b')));
+    for (int i = 0; i < 5; i++) EXPECT_EQ(sync(other, ids[2], watcher, "o" + std::to_string(i)), V{}) << i;
+    EXPECT_EQ(server.log().find(std::string(32, 'b')), std::string::npos);
+}
+
+TEST_F(LobbyServerTest, SignalsDisconnectEveryoneAndExitZero) {
+    TestClient a, b;
+    join({&a, &b});
+    server.child.signal(SIGTERM);
+    EXPECT_TRUE(a.waitDisconnected());
+    EXPECT_TRUE(b.waitDisconnected());
+    const ChildResult r = server.child.wait(20);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("stopping: disconnecting 2 players"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("stopped"), std::string::npos);
+
+    LobbyServer other;
+    ASSERT_TRUE(other.start());
+    TestClient c;
+    ASSERT_TRUE(c.connect(other.port));
+    other.child.signal(SIGINT);
+    EXPECT_TRUE(c.waitDisconnected());
+    const ChildResult r2 = other.child.wait(20);
+    EXPECT_TRUE(r2.exited);
+    EXPECT_EQ(r2.exitCode, 0);
+}
+
+TEST(LobbyServerOptions, HelpBadOptionsAndBusyPort) {
+    const ChildResult help = runChild({lobbyServerPath(), "--help"}, {}, 20);
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* opt : {"--port", "--address", "--max-players", "42069", "1024", "4095"})
+        EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
+    const std::vector<std::vector<std::string>> bad = {
+        {"--port", "70000"}, {"--port"}, {"--max-players", "0"}, {"--max-players", "4096"}, {"--colour", "red"},
+        {"--port=abc"}};
+    for (const auto& args : bad) {
+        std::vector<std::string> argv = {lobbyServerPath()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const ChildResult r = runChild(argv, {}, 20);
+        EXPECT_EQ(r.exitCode, 2) << args[0];
+        EXPECT_NE(r.err.find("Usage"), std::string::npos);
+    }
+    // A port already taken is a clear failure, not a silent one.
+    LobbyServer first;
+    ASSERT_TRUE(first.start());
+    const ChildResult busy =
+        runChild({lobbyServerPath(), "--address", "127.0.0.1", "--port", std::to_string(first.port)}, {}, 20);
+    EXPECT_EQ(busy.exitCode, 1);
+    EXPECT_NE(busy.err.find("cannot listen"), std::string::npos) << busy.err;
+}
+
+TEST(LobbyServerOptions, MaxPlayersIsHeld) {
+    LobbyServer server;
+    ASSERT_TRUE(server.start({"--max-players", "2"}));
+    TestClient a, b, c;
+    ASSERT_TRUE(a.connect(server.port));
+    ASSERT_TRUE(b.connect(server.port));
+    // ENet answers nothing when every slot is taken: the attempt times out.
+    c.enetTimeoutMs = 2000;
+    EXPECT_FALSE(c.connect(server.port, "127.0.0.1", 4, 60));
+    EXPECT_TRUE(a.connected());
+    EXPECT_TRUE(b.connected());
+    EXPECT_NE(server.log().find("at most 2 players"), std::string::npos);
+}
+
+TEST_F(LobbyServerTest, NewcomerToABigLobbyHearsOfEveryoneInOrder) {
+    // Enough players that the newcomer's announcements exceed what the
+    // server hands ENet at once and go out in step with acknowledgements.
+    std::vector<std::unique_ptr<TestClient>> crowd;
+    for (int i = 0; i < 400; i++) {
+        crowd.push_back(std::make_unique<TestClient>());
+        ASSERT_TRUE(crowd.back()->connect(server.port));
+        crowd.back()->send(setName("p" + std::to_string(i)));
+    }
+    // Everyone has heard of the last one's name: all names are in.
+    ASSERT_TRUE(NetEndpoint::waitUntil([&] { return server.log().find("name #400:") != std::string::npos; }, 30));
+    TestClient newcomer;
+    ASSERT_TRUE(newcomer.connect(server.port));
+    const V got = nextMessages(newcomer, 3 * crowd.size());
+    V expected;
+    for (size_t i = 0; i < crowd.size(); i++) {
+        const PlayerId id = static_cast<PlayerId>(i + 1);
+        expected.insert(expected.end(), {J(id), N(id, "p" + std::to_string(i)), S(id, false)});
+    }
+    EXPECT_EQ(got, expected);
+    // And every player hears of the newcomer after all it heard before.
+    for (auto& c : crowd) {
+        std::optional<Bytes> m;
+        V seen;
+        while (seen.empty() || seen.back() != J(401)) {
+            m = c->next();
+            if (!m) break;
+            seen.push_back(hexBytes(*m));
+        }
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), J(401));
+    }
+}

@@ -1,0 +1,197 @@
+#include "tests/support/desktop.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "tests/support/process.h"
+
+static double nowSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+int Picture::count(int x0, int y0, int x1, int y1, const std::function<bool(int r, int g, int b)>& test) const {
+    int n = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, height); y++)
+        for (int x = std::max(x0, 0); x < std::min(x1, width); x++) {
+            const uint32_t p = at(x, y);
+            n += test(p & 0xff, (p >> 8) & 0xff, (p >> 16) & 0xff);
+        }
+    return n;
+}
+
+bool waitUntil(const std::function<bool()>& condition, double timeoutSeconds, double pollSeconds) {
+    const double deadline = nowSeconds() + timeoutSeconds;
+    for (;;) {
+        if (condition()) return true;
+        if (nowSeconds() > deadline) return false;
+        usleep(static_cast<useconds_t>(pollSeconds * 1e6));
+    }
+}
+
+static bool xdotool(const std::vector<std::string>& args, std::string* out = nullptr) {
+    std::vector<std::string> argv = {"/usr/bin/xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ChildResult r = runChild(argv, {}, 20);
+    if (out) *out = r.out;
+    return r.exited && r.exitCode == 0;
+}
+
+unsigned long waitForWindow(pid_t pid, double timeoutSeconds) {
+    unsigned long window = 0;
+    waitUntil(
+        [&] {
+            std::string out;
+            if (!xdotool({"search", "--onlyvisible", "--pid", std::to_string(pid)}, &out)) return false;
+            std::istringstream lines(out);
+            return static_cast<bool>(lines >> window);
+        },
+        timeoutSeconds, 0.1);
+    return window;
+}
+
+// A connection per call: tests are short and this keeps no state around.
+struct XConnection {
+    Display* display = XOpenDisplay(nullptr);
+    ~XConnection() {
+        if (display) XCloseDisplay(display);
+    }
+};
+
+// Window origin on the root window, and its size.
+static bool windowPlace(Display* d, unsigned long window, int* x, int* y, int* w, int* h) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, window, &a)) return false;
+    Window child;
+    if (!XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, x, y, &child)) return false;
+    if (w) *w = a.width;
+    if (h) *h = a.height;
+    return true;
+}
+
+bool windowSize(unsigned long window, int* width, int* height) {
+    XConnection x;
+    int wx, wy;
+    return x.display && windowPlace(x.display, window, &wx, &wy, width, height);
+}
+
+static bool pointerAt(unsigned long window, int x, int y) {
+    XConnection c;
+    if (!c.display) return false;
+    int wx, wy;
+    if (!windowPlace(c.display, window, &wx, &wy, nullptr, nullptr)) return false;
+    Window root, child;
+    int rx, ry, cx, cy;
+    unsigned mask;
+    if (!XQueryPointer(c.display, DefaultRootWindow(c.display), &root, &child, &rx, &ry, &cx, &cy, &mask))
+        return false;
+    return rx == wx + x && ry == wy + y;
+}
+
+bool movePointer(unsigned long window, int x, int y) {
+    return waitUntil(
+        [&] {
+            if (pointerAt(window, x, y)) return true;
+            xdotool({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y)});
+            return pointerAt(window, x, y);
+        },
+        10, 0.05);
+}
+
+bool clickAt(unsigned long window, int x, int y, int button) {
+    return movePointer(window, x, y) && xdotool({"click", std::to_string(button)});
+}
+
+// The window's pixels as the X server holds them, read the way import and
+// xwd read them, without their file round trip.
+bool takeScreenshot(unsigned long window, Picture* picture, const std::string& savePath) {
+    XConnection c;
+    if (!c.display) return false;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(c.display, window, &a) || a.map_state != IsViewable) return false;
+    XImage* image = XGetImage(c.display, window, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (!image) return false;
+    picture->width = a.width;
+    picture->height = a.height;
+    picture->pixels.resize(static_cast<size_t>(a.width) * a.height);
+    auto channel = [](unsigned long pixel, unsigned long mask) {
+        int shift = 0;
+        while (mask && !(mask & 1)) {
+            mask >>= 1;
+            shift++;
+        }
+        return static_cast<uint32_t>(((pixel >> shift) & mask) * 255 / (mask ? mask : 1));
+    };
+    for (int y = 0; y < a.height; y++)
+        for (int x = 0; x < a.width; x++) {
+            const unsigned long p = XGetPixel(image, x, y);
+            picture->pixels[static_cast<size_t>(y) * a.width + x] = channel(p, image->red_mask) |
+                                                                    channel(p, image->green_mask) << 8 |
+                                                                    channel(p, image->blue_mask) << 16 |
+                                                                    0xff000000u;
+        }
+    XDestroyImage(image);
+    if (!savePath.empty()) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(picture->pixels.data(), picture->width, picture->height,
+                                                            32, picture->width * 4, SDL_PIXELFORMAT_ABGR8888);
+        if (s) {
+            IMG_SavePNG(s, savePath.c_str());
+            SDL_FreeSurface(s);
+        }
+    }
+    return true;
+}
+
+bool requestClose(unsigned long window) {
+    XConnection c;
+    if (!c.display) return false;
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(c.display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(c.display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(c.display, window, False, NoEventMask, &e) != 0;
+    XFlush(c.display);
+    return sent;
+}
+
+bool resizeWindow(unsigned long window, int width, int height) {
+    if (!xdotool({"windowsize", std::to_string(window), std::to_string(width), std::to_string(height)}))
+        return false;
+    return waitUntil(
+        [&] {
+            int w = 0, h = 0;
+            return windowSize(window, &w, &h) && w == width && h == height;
+        },
+        10);
+}
+
+bool startGame(Child* child, const std::string& workDir, const std::vector<std::string>& args,
+               const std::vector<std::string>& extraEnv) {
+    std::vector<std::string> argv = {"/usr/bin/nice", "-n", "10", testEnv("ROWDROP_RUN_DIR") + "/rowdrop"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    // At exit SDL unloads the GL driver, whose own process-lifetime
+    // allocations then show as leaks in an unknown module that no
+    // suppression can name. The game's own leaks are left to the in-process
+    // tests, which keep the driver loaded.
+    std::vector<std::string> env = {"ASAN_OPTIONS=" + testEnv("ASAN_OPTIONS") + ":detect_leaks=0"};
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    return child->start(argv, env, workDir);
+}
+
+std::string screenshotKeepPath(const std::string& name) {
+    const std::string dir = testEnv("ROWDROP_SCREENSHOT_DIR");
+    return dir.empty() ? "" : dir + "/" + name;
+}
