@@ -1,5 +1,6 @@
 // Rowdrop: starts the engine and its add-ons, runs the main menu until the
 // player quits, then shuts everything down (qnQuit ends the process).
+#include "engine/addons/opts/opts.h"
 #include "engine/addons/scroll/scroll.h"
 #include "engine/core/app.h"
 #include "game/entry.h"
@@ -9,12 +10,12 @@ int main(int argc, char** argv) {
     lobbyHost = lobbyHostFromArguments(argc, argv);
     qnInit("Rowdrop");
     scrInit();
-    // PENDING pause menu: optInit(0xff4f4f4f, 0xff2f2f2f, 0xffffffff, 0xbfff7f3f);
-    // PENDING framerate display: optInitFramerate();
-    // PENDING pause menu: optSetExitButton(false);
+    optInit(0xff4f4f4f, 0xff2f2f2f, 0xffffffff, 0xbfff7f3f);
+    optInitFramerate();
+    optSetExitButton(false);
     while (!qnQuitRequested()) runMainMenu();
-    // PENDING framerate display: optQuitFramerate();
-    // PENDING pause menu: optQuit();
+    optQuitFramerate();
+    optQuit();
     scrQuit();
     qnQuit();
 }

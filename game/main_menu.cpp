@@ -1,5 +1,6 @@
 #include "game/main_menu.h"
 
+#include "engine/addons/opts/opts.h"
 #include "engine/core/app.h"
 #include "engine/ui/box.h"
 #include "engine/ui/texture.h"
@@ -16,9 +17,7 @@ static void chooseLocal(Box*) { MenuChoice = MenuLocal; }
 static void chooseAbout(Box*) { MenuChoice = MenuAbout; }
 static void requestQuit(Box*) { qnRequestQuit(); }
 // The pause menu opens over the main menu without ending its loop.
-static void openOptions(Box*) {
-    // PENDING pause menu: optOpenMenu();
-}
+static void openOptions(Box*) { optOpenMenu(); }
 
 void runMainMenu() {
     MenuChoice = MenuNone;

@@ -95,9 +95,9 @@ protected:
     }
 
     void start(const std::vector<std::string>& env = {}) {
-        ASSERT_TRUE(startGame(&game, dir, {}, env));
-        window = waitForWindow(game.pid(), 60);
-        ASSERT_NE(window, 0u) << game.err();
+        std::string error;
+        window = startGameWindow(&game, dir, {}, env, &error);
+        ASSERT_NE(window, 0u) << error;
         int w = 0, h = 0;
         ASSERT_TRUE(windowSize(window, &w, &h));
         ASSERT_EQ(w, W);

@@ -47,6 +47,29 @@ static bool xdotool(const std::vector<std::string>& args, std::string* out = nul
     return r.exited && r.exitCode == 0;
 }
 
+// A connection per call: tests are short and this keeps no state around.
+// A request about a window that has just gone (a program's window can be
+// destroyed between finding it and asking about it) must fail that one
+// call, not end the test process as Xlib's default error handler does.
+static int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+struct XConnection {
+    Display* display = open();
+    ~XConnection() {
+        if (display) XCloseDisplay(display);
+    }
+    static Display* open() {
+        XSetErrorHandler(ignoreXError);
+        return XOpenDisplay(nullptr);
+    }
+};
+
+static bool viewable(unsigned long window) {
+    XConnection c;
+    XWindowAttributes a;
+    return c.display && XGetWindowAttributes(c.display, window, &a) && a.map_state == IsViewable;
+}
+
 unsigned long waitForWindow(pid_t pid, double timeoutSeconds) {
     unsigned long window = 0;
     waitUntil(
@@ -54,19 +77,16 @@ unsigned long waitForWindow(pid_t pid, double timeoutSeconds) {
             std::string out;
             if (!xdotool({"search", "--onlyvisible", "--pid", std::to_string(pid)}, &out)) return false;
             std::istringstream lines(out);
-            return static_cast<bool>(lines >> window);
+            for (unsigned long w; lines >> w;)
+                if (viewable(w)) {
+                    window = w;
+                    return true;
+                }
+            return false;
         },
         timeoutSeconds, 0.1);
     return window;
 }
-
-// A connection per call: tests are short and this keeps no state around.
-struct XConnection {
-    Display* display = XOpenDisplay(nullptr);
-    ~XConnection() {
-        if (display) XCloseDisplay(display);
-    }
-};
 
 // Window origin on the root window, and its size.
 static bool windowPlace(Display* d, unsigned long window, int* x, int* y, int* w, int* h) {
@@ -110,6 +130,10 @@ bool movePointer(unsigned long window, int x, int y) {
 
 bool clickAt(unsigned long window, int x, int y, int button) {
     return movePointer(window, x, y) && xdotool({"click", std::to_string(button)});
+}
+
+bool pressKey(unsigned long window, const std::string& key) {
+    return xdotool({"windowfocus", std::to_string(window)}) && xdotool({"key", key});
 }
 
 // The window's pixels as the X server holds them, read the way import and
@@ -189,6 +213,30 @@ bool startGame(Child* child, const std::string& workDir, const std::vector<std::
     std::vector<std::string> env = {"ASAN_OPTIONS=" + testEnv("ASAN_OPTIONS") + ":detect_leaks=0"};
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     return child->start(argv, env, workDir);
+}
+
+unsigned long startGameWindow(Child* child, const std::string& workDir, const std::vector<std::string>& args,
+                              const std::vector<std::string>& extraEnv, std::string* startError) {
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=x11"};
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    for (int attempt = 0; attempt < 3; attempt++) {
+        if (!startGame(child, workDir, args, env)) return 0;
+        unsigned long window = 0;
+        waitUntil(
+            [&] {
+                window = waitForWindow(child->pid(), 0);
+                return window != 0 || !child->running();
+            },
+            60, 0.1);
+        if (window) return window;
+        const ChildResult r = child->wait(10);
+        if (!r.exited || r.err.find("Could not initialize SDL.") == std::string::npos) {
+            if (startError) *startError = r.out + r.err;
+            return 0;
+        }
+    }
+    if (startError) *startError = "the X server refused the game's connection three times";
+    return 0;
 }
 
 std::string screenshotKeepPath(const std::string& name) {

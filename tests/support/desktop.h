@@ -38,6 +38,9 @@ bool windowSize(unsigned long window, int* width, int* height);
 bool movePointer(unsigned long window, int x, int y);
 // Moves there, then presses and releases button (1 left, 3 right).
 bool clickAt(unsigned long window, int x, int y, int button = 1);
+// Gives the window the input focus (no window manager does) and presses and
+// releases a key, named as xdotool names keys ("Escape", "F1", "p").
+bool pressKey(unsigned long window, const std::string& key);
 // The window's current contents (the pointer is never in the picture); a
 // PNG copy is written to savePath when one is given.
 bool takeScreenshot(unsigned long window, Picture* picture, const std::string& savePath = "");
@@ -51,6 +54,15 @@ bool resizeWindow(unsigned long window, int width, int height);
 // runs uncapped and takes a whole core).
 bool startGame(Child* child, const std::string& workDir, const std::vector<std::string>& args = {},
                const std::vector<std::string>& extraEnv = {});
+
+// startGame, then the game's window (0 when none appears). The game is told
+// to use X: should the X server refuse its connection (it does now and then
+// under load), SDL would otherwise fall back to drawing off screen and the
+// game would run without a window. Such a start ends at once ("Could not
+// initialize SDL.") and is tried again, three times at most. *startError
+// gets the standard output and error of a start that failed otherwise.
+unsigned long startGameWindow(Child* child, const std::string& workDir, const std::vector<std::string>& args = {},
+                              const std::vector<std::string>& extraEnv = {}, std::string* startError = nullptr);
 
 // When ROWDROP_SCREENSHOT_DIR is set, a copy of a screenshot is kept there
 // under name (for looking at what a test saw); else "".

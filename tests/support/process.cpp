@@ -31,6 +31,16 @@ Child::~Child() {
 
 bool Child::start(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
                   const std::string& workDir) {
+    // A Child used again: end and reap the previous process, so that
+    // running() and wait() answer for the new one.
+    if (pid_ > 0 && !reaped_) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status_, 0);
+    }
+    if (!dir_.empty()) removeTree(dir_);
+    pid_ = -1;
+    reaped_ = false;
+    status_ = 0;
     dir_ = makeTempDir("child");
     std::vector<std::string> env;
     for (char** e = environ; *e; e++) env.emplace_back(*e);
