@@ -102,7 +102,9 @@ protected:
         ASSERT_TRUE(startGame(&p->game, p->dir, {"-host=" + host}));
         p->window = waitForWindow(p->game.pid(), 60);
         ASSERT_NE(p->window, 0u) << p->game.err();
-        if (small) ASSERT_TRUE(resizeWindow(p->window, WinW, WinH));
+        if (small) {
+            ASSERT_TRUE(resizeWindow(p->window, WinW, WinH));
+        }
         ASSERT_TRUE(moveWindow(p->window, x, 0));
         int w = 0, h = 0;
         ASSERT_TRUE(windowSize(p->window, &w, &h));
@@ -124,10 +126,16 @@ protected:
     }
 };
 
-// Both see the board as expected.
+// Both see the board as expected (else what they show is kept, when
+// screenshots are kept).
 bool bothShow(Player& a, Player& b, const std::string& board) {
-    return a.until([&](const Picture& p) { return boardShown(p) == board; }) &&
-           b.until([&](const Picture& p) { return boardShown(p) == board; });
+    for (Player* p : {&a, &b})
+        if (!p->until([&](const Picture& s) { return boardShown(s) == board; })) {
+            ADD_FAILURE() << p->name << " shows " << boardShown(p->shot("unexpected-board.png")) << ", not "
+                          << board;
+            return false;
+        }
+    return true;
 }
 
 TEST_F(LobbyEndToEnd, TwoPlayersMeetRenameInvitePlayToAWinAndOneAbandonsTheNext) {
@@ -186,7 +194,7 @@ TEST_F(LobbyEndToEnd, TwoPlayersMeetRenameInvitePlayToAWinAndOneAbandonsTheNext)
             << mover.name << " never got the turn";
         ASSERT_TRUE(other.until([&](const Picture& p) { return !arrowVisible(p, column); }))
             << other.name << " shows arrows out of turn";
-        ASSERT_TRUE(mover.click(0.15 + 0.1 * column + 0.05, 0.15));
+        ASSERT_TRUE(clickAt(mover.window, mover.g.cellX(column), mover.g.arrowY()));
         park(mover);
         board[height[column]++ * 8 + column] = colour;
         ASSERT_TRUE(bothShow(mover, other, board)) << "after " << colour << " in column " << column;
