@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/board_picture.h"
 #include "tests/support/desktop.h"
 #include "tests/support/process.h"
 
@@ -17,70 +18,12 @@ namespace {
 // The window the game opens when there are no saved settings.
 constexpr int W = 1280, H = 720;
 
-int px(double x) { return static_cast<int>(x * W); }
-int py(double y) { return static_cast<int>(y * H); }
-// The keep-aspect rule for a wide window: x squeezed toward the centre.
-double squeezeX(double x) { return (x - 0.5) * H / W + 0.5; }
-// Centres of a board cell (row 0 at the bottom) and of a column's arrow.
-int cellX(int column) { return px(squeezeX(0.15 + 0.1 * column + 0.05)); }
-int cellY(int row) { return py(0.7 - 0.1 * row + 0.05); }
-int arrowY() { return py(0.15); }
-
-bool isRed(int r, int g, int b) { return r > 140 && r > 2 * g && r > 2 * b; }
-bool isBlue(int r, int g, int b) { return b > 140 && b > 2 * r && b > g + 60; }
-bool isWhite(int r, int g, int b) { return r > 230 && g > 230 && b > 230; }
-bool isButtonGrey(int r, int g, int b) { return r == 191 && g == 191 && b == 191; }
-bool isGold(int r, int g, int b) { return r == 238 && g == 200 && b == 89; }
-
-// What a cell shows: 'R', 'B' or '.', from the pixels around its centre.
-// The result text may cross the cell, so a good part of them is enough.
-char cellShows(const Picture& p, int column, int row) {
-    const int x = cellX(column), y = cellY(row), d = 15;
-    const int n = (2 * d) * (2 * d);
-    const int red = p.count(x - d, y - d, x + d, y + d, isRed);
-    const int blue = p.count(x - d, y - d, x + d, y + d, isBlue);
-    if (red > n / 3 && blue < n / 20) return 'R';
-    if (blue > n / 3 && red < n / 20) return 'B';
-    return '.';
-}
-
-// What the arrow above a column shows: 'R' or 'B' while it is hovered (the
-// mover's coin), '.' otherwise.
-char arrowShows(const Picture& p, int column) {
-    const int x = cellX(column), y = arrowY(), d = 15;
-    const int n = (2 * d) * (2 * d);
-    if (p.count(x - d, y - d, x + d, y + d, isRed) > n / 3) return 'R';
-    if (p.count(x - d, y - d, x + d, y + d, isBlue) > n / 3) return 'B';
-    return '.';
-}
+const WindowGeometry g{W, H};
 
 double nowSeconds() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-// The board as the screenshot shows it, bottom row first, rows split by '/'.
-std::string boardShown(const Picture& p) {
-    std::string text;
-    for (int r = 0; r < 6; r++) {
-        if (r) text += '/';
-        for (int c = 0; c < 7; c++) text += cellShows(p, c, r);
-    }
-    return text;
-}
-
-// The outline of the main menu's "Exit" button (its top edge).
-bool mainMenuShown(const Picture& p) {
-    for (int y = py(0.76) - 2; y <= py(0.76) + 2; y++)
-        if (p.count(px(0.375), y, px(0.625), y + 1, isButtonGrey) > px(0.25) * 3 / 4) return true;
-    return false;
-}
-// The gold outlines of the board's squares.
-bool boardShownAtAll(const Picture& p) { return p.count(0, 0, W, H, isGold) > 2000; }
-// The result text spans the window; left of the board only it is drawn.
-bool resultShown(const Picture& p) {
-    return p.count(0, py(0.4), px(squeezeX(0.05)) - 10, py(0.6), isWhite) > 300;
 }
 
 class GameEndToEnd : public testing::Test {
@@ -132,10 +75,10 @@ protected:
         })) << "an arrow stayed hovered";
         const double wait = lastDropSeen + 0.25 - nowSeconds();
         if (wait > 0) usleep(static_cast<useconds_t>(wait * 1e6));
-        ASSERT_TRUE(movePointer(window, cellX(column), arrowY()));
+        ASSERT_TRUE(movePointer(window, g.cellX(column), g.arrowY()));
         ASSERT_TRUE(until([&](const Picture& p) { return arrowShows(p, column) == mover; }))
             << "the arrow of column " << column << " does not show " << mover << "'s coin";
-        ASSERT_TRUE(clickAt(window, cellX(column), arrowY()));
+        ASSERT_TRUE(clickAt(window, g.cellX(column), g.arrowY()));
         const char next = mover == 'R' ? 'B' : 'R';
         ASSERT_TRUE(until([&](const Picture& p) { return wins ? resultShown(p) : arrowShows(p, column) == next; }))
             << "the click on column " << column << " did not pass the turn";
@@ -161,7 +104,7 @@ TEST_F(GameEndToEnd, LocalMatchPlayedToAWinThenReplayBackAndExit) {
     ASSERT_TRUE(until(mainMenuShown)) << "the main menu never appeared";
     shot("main-menu.png");
 
-    ASSERT_TRUE(clickAt(window, px(0.5), py(0.5)));  // "Local 2-Player Game (Offline)"
+    ASSERT_TRUE(clickAt(window, g.px(0.5), g.py(0.5)));  // "Local 2-Player Game (Offline)"
     ASSERT_TRUE(until(boardShownAtAll)) << "the board never appeared";
     ASSERT_TRUE(movePointer(window, 2, 2));
     EXPECT_EQ(boardShown(shot("local-empty.png")), "......./......./......./......./......./.......");
@@ -181,16 +124,16 @@ TEST_F(GameEndToEnd, LocalMatchPlayedToAWinThenReplayBackAndExit) {
     EXPECT_EQ(boardShown(shown), won);
 
     // A click on the result (anywhere but the back button) replays.
-    ASSERT_TRUE(clickAt(window, px(0.9), py(0.5)));
+    ASSERT_TRUE(clickAt(window, g.px(0.9), g.py(0.5)));
     ASSERT_TRUE(until([](const Picture& p) { return !resultShown(p) && boardShown(p)[0] == '.'; }));
     const Picture replay = shot("local-replay.png");
     EXPECT_EQ(boardShown(replay), "......./......./......./......./......./.......");
     ASSERT_NO_FATAL_FAILURE(drop(3, 'R'));
     ASSERT_TRUE(until([](const Picture& p) { return cellShows(p, 3, 0) == 'R'; }));
 
-    ASSERT_TRUE(clickAt(window, px(0.125), py(0.965)));  // "Back to Main Menu"
+    ASSERT_TRUE(clickAt(window, g.px(0.125), g.py(0.965)));  // "Back to Main Menu"
     ASSERT_TRUE(until(mainMenuShown)) << "the main menu did not come back";
-    ASSERT_TRUE(clickAt(window, px(0.5), py(0.785)));  // "Exit"
+    ASSERT_TRUE(clickAt(window, g.px(0.5), g.py(0.785)));  // "Exit"
     expectCleanExit(game.wait(60));
 }
 
@@ -204,18 +147,15 @@ TEST_F(GameEndToEnd, AboutScreenOpensTheLicenceAndClosingTheWindowEndsTheGame) {
     start({"PATH=" + bin + ":" + testEnv("PATH", "/usr/bin:/bin")});
     ASSERT_TRUE(until(mainMenuShown));
 
-    ASSERT_TRUE(clickAt(window, px(0.5), py(0.605)));  // "About"
+    ASSERT_TRUE(clickAt(window, g.px(0.5), g.py(0.605)));  // "About"
     // The outline of "ENet License".
-    ASSERT_TRUE(until([](const Picture& p) {
-        for (int y = py(0.475) - 2; y <= py(0.475) + 2; y++)
-            if (p.count(px(0.3), y, px(0.7), y + 1, isButtonGrey) > px(0.4) * 3 / 4) return true;
-        return false;
-    })) << "the about screen never appeared";
+    ASSERT_TRUE(until([](const Picture& p) { return buttonShown(p, 0.3, 0.475, 0.4); }))
+        << "the about screen never appeared";
     ASSERT_TRUE(movePointer(window, 2, 2));
     const Picture about = shot("about.png");
     EXPECT_FALSE(mainMenuShown(about));
 
-    ASSERT_TRUE(clickAt(window, px(0.5), py(0.5)));  // "ENet License"
+    ASSERT_TRUE(clickAt(window, g.px(0.5), g.py(0.5)));  // "ENet License"
     ASSERT_TRUE(waitUntil([&] { return fileExists(opened); }, 30)) << "the licence was never opened";
     char* real = realpath(dir.c_str(), nullptr);
     ASSERT_NE(real, nullptr);

@@ -202,6 +202,32 @@ bool resizeWindow(unsigned long window, int width, int height) {
         10);
 }
 
+bool moveWindow(unsigned long window, int x, int y) {
+    if (!xdotool({"windowmove", std::to_string(window), std::to_string(x), std::to_string(y)})) return false;
+    return waitUntil(
+        [&] {
+            XConnection c;
+            int wx = -1, wy = -1;
+            return c.display && windowPlace(c.display, window, &wx, &wy, nullptr, nullptr) && wx == x && wy == y;
+        },
+        10);
+}
+
+bool focusWindow(unsigned long window) {
+    return waitUntil(
+        [&] {
+            std::string out;
+            if (xdotool({"getwindowfocus"}, &out) && std::strtoul(out.c_str(), nullptr, 10) == window) return true;
+            xdotool({"windowfocus", std::to_string(window)});
+            return false;
+        },
+        10, 0.05);
+}
+
+bool typeText(const std::string& text) { return xdotool({"type", "--delay", "30", text}); }
+
+bool pressKey(const std::string& keyName) { return xdotool({"key", keyName}); }
+
 bool startGame(Child* child, const std::string& workDir, const std::vector<std::string>& args,
                const std::vector<std::string>& extraEnv) {
     std::vector<std::string> argv = {"/usr/bin/nice", "-n", "10", testEnv("ROWDROP_RUN_DIR") + "/rowdrop"};

@@ -49,6 +49,16 @@ bool takeScreenshot(unsigned long window, Picture* picture, const std::string& s
 bool requestClose(unsigned long window);
 // Resizes the window (no window manager: the program sees the new size).
 bool resizeWindow(unsigned long window, int width, int height);
+// Moves the window's top left corner to (x, y) on the screen, so that
+// windows of several programs can lie side by side.
+bool moveWindow(unsigned long window, int x, int y);
+// Gives the window the keyboard focus (no window manager does it on a
+// click) and checks that it has it.
+bool focusWindow(unsigned long window);
+// Real key presses to the focused window: the characters of text, or one
+// key by its X name ("Return").
+bool typeText(const std::string& text);
+bool pressKey(const std::string& keyName);
 
 // Starts the build's rowdrop in workDir, at low priority (under Xvfb it
 // runs uncapped and takes a whole core).

@@ -1,5 +1,9 @@
 #include "tests/support/enet_peer.h"
 
+#include <arpa/inet.h>
+#include <enet/list.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -208,4 +212,25 @@ bool TestServer::waitDisconnect(ENetPeer* peer, double timeoutSeconds) {
             return false;
         },
         timeoutSeconds);
+}
+
+bool TestServer::acknowledged(ENetPeer* peer) {
+    return enet_list_empty(&peer->sentReliableCommands) && enet_list_empty(&peer->outgoingCommands);
+}
+
+bool SilentUdpPort::open() {
+    fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return false;
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), size) != 0) return false;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0) return false;
+    port = ntohs(a.sin_port);
+    return true;
+}
+
+SilentUdpPort::~SilentUdpPort() {
+    if (fd >= 0) close(fd);
 }

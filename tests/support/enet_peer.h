@@ -81,6 +81,19 @@ public:
     // The next message from any peer, with the channel it came on.
     std::optional<NetEvent> next(double timeoutSeconds = 10);
     bool waitDisconnect(ENetPeer* peer, double timeoutSeconds = 10);
+    // Every reliable message sent to peer so far has been acknowledged. A
+    // client that services its host with timeout 0 until it reports nothing
+    // (as the game does) has handed them all to its handlers by then.
+    static bool acknowledged(ENetPeer* peer);
+};
+
+// A UDP port on 127.0.0.1 that takes packets and never answers: a lobby
+// that does not respond (nothing is sent back, not even an ICMP error).
+struct SilentUdpPort {
+    int fd = -1;
+    uint16_t port = 0;
+    bool open();
+    ~SilentUdpPort();
 };
 
 template <class Pred>

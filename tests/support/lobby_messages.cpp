@@ -18,6 +18,15 @@ std::vector<std::string> hexAll(const std::vector<Bytes>& messages) {
     return out;
 }
 
+Bytes fromHex(const std::string& hex) {
+    Bytes bytes;
+    unsigned value = 0;
+    int used = 0;
+    for (const char* at = hex.c_str(); sscanf(at, "%2x%n", &value, &used) == 1; at += used)
+        bytes.push_back(static_cast<uint8_t>(value));
+    return bytes;
+}
+
 namespace lobbymsg {
 
 namespace {

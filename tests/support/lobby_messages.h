@@ -14,6 +14,8 @@ using Bytes = std::vector<uint8_t>;
 // "01 00 00 00" for the bytes 1, 0, 0, 0.
 std::string hexBytes(const Bytes& bytes);
 std::vector<std::string> hexAll(const std::vector<Bytes>& messages);
+// The bytes of hex text ("04 01 00 00 00"), to send a message given as hex.
+Bytes fromHex(const std::string& hex);
 
 namespace lobbymsg {
 

@@ -1,0 +1,63 @@
+// The connection to the lobby server over one visit to the online game:
+// ENet is started afresh for each visit, the client host has room for one
+// peer on 4 channels, it is serviced once per frame without ever waiting,
+// and everything is shut down when the visit ends. The server's peer is
+// lobbyPeer (lobby_link.h) while there is one.
+#pragma once
+#include <enet/enet.h>
+#include <stddef.h>
+#include <stdint.h>
+
+enum : uint8_t {
+    LinkIdle = 0,        // not started, or ended
+    LinkConnecting = 1,  // host made, connection asked for
+    LinkConnected = 2,   // the server answered
+    LinkFailed = 3,      // no host, a name that does not resolve, or no answer
+    LinkClosed = 4,      // the server ended a connection that was made
+};
+
+struct LobbyConnection {
+    ENetHost* host;
+    uint8_t state;
+    bool enetStarted;
+};
+
+extern LobbyConnection lobbyConnection;
+
+// What a service of the host ended on.
+enum : uint8_t {
+    ServiceQuiet = 0,         // the host has nothing more to report
+    ServiceConnected = 1,     // the connection was just made
+    ServiceDisconnected = 2,  // it just failed or was ended by the server
+};
+
+// The host name and port in a -host= value: "name" connects to LobbyPort,
+// "name:port" (port 1 to 65535 in decimal) to that port, for lobbies run
+// on a port of their own. Anything else after the last ':' stays part of
+// the name (which then does not resolve). Answers the port; *nameLength is
+// the length of the name at the start of text.
+uint16_t lobbyHostPort(const char* text, size_t* nameLength);
+
+// Starts ENet (on failure: the "Could not initialize ENet." box, then the
+// process ends with exit code -1), makes the client host, resolves
+// hostText (see lobbyHostPort; an empty name never resolves) and asks for
+// the connection. The state is LinkConnecting, or LinkFailed when any of
+// that failed. Resolving the name may wait on the system's resolver.
+void startLobbyConnection(const char* hostText);
+
+// Services the host with timeout 0 again and again while it reports an
+// event. Received messages go to dispatchLobbyMessage while connected. A
+// connect or disconnect event ends the service at once, so that the caller
+// can build or tear down its screen before later events are handled; call
+// again to go on.
+uint8_t serviceLobbyConnection();
+
+// Ends the visit: a connection still asked for or made is the client
+// leaving, and the server is told at once (disconnect now); after a failure
+// or the server's own disconnect nothing is sent. Destroys the host and
+// shuts ENet down. Does nothing when no connection was started.
+void endLobbyConnection();
+
+// The fatal stop when ENet cannot start: error box (skipped under
+// QUARN_NO_DIALOGS) and standard error, then exit code -1.
+[[noreturn]] void enetUnavailable();

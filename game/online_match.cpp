@@ -1,0 +1,138 @@
+#include "game/online_match.h"
+
+#include <cstdlib>
+
+#include "engine/base/text.h"
+#include "engine/core/app.h"
+#include "engine/ui/box.h"
+#include "engine/ui/texture.h"
+#include "game/board_view.h"
+#include "game/lobby_link.h"
+#include "game/lobby_screen.h"
+#include "game/player_list.h"
+
+OnlineMatch onlineMatch = {};
+double bannerTime = 0.0;
+
+static Texture* whiteText(const char* text) { return qnRenderText(text, 0xffffffffu, qnLabelFont()); }
+
+void buildOnlineMatch() {
+    Box* result = qnCreateBox(nullptr, nullptr);
+    qnPlaceBox(result, 0, 0, 1, 1, 29);
+    result->fillColour = 0x5d5d5d5du;
+    result->borderColour = 0x7f7f7f7fu;
+    result->onLeftClick = returnToLobby;
+    result->visible = false;
+    onlineMatch.resultBox = result;
+
+    buildBoardFrame();
+    showBoardFrame(false);
+    createColumnArrows(sendDrop);
+    showColumnArrows(false);
+
+    // No click callback: clicks pass through the banner to the arrows.
+    Box* banner = qnCreateBox(nullptr, nullptr);
+    qnPlaceBox(banner, 0, 0, 1, 1, 48);
+    banner->visible = false;
+    onlineMatch.matchBanner = banner;
+    fallingCoin = nullptr;
+}
+
+void destroyOnlineMatch() {
+    qnDestroyBox(onlineMatch.resultBox);
+    destroyColumnArrows();
+    destroyBoardFrame();
+    clearCoins();
+    qnDestroyBox(onlineMatch.matchBanner);
+    onlineMatch.resultBox = nullptr;
+    onlineMatch.matchBanner = nullptr;
+}
+
+void advanceBanner() {
+    Box* banner = onlineMatch.matchBanner;
+    bannerTime += qnFrameTime();
+    if (bannerTime < 2.0)
+        banner->textureMask = qnWithAlpha(banner->textureMask, 255);
+    else if (bannerTime < 3.0)
+        banner->textureMask = qnWithAlpha(banner->textureMask, qnFractionToByte(3.0 - bannerTime));
+    else
+        banner->visible = false;
+    banner->fillColour = qnWithAlpha(banner->fillColour, qnAlpha(banner->textureMask));
+}
+
+void sendDrop(Box* arrow) {
+    const int column = arrowColumn(arrow);
+    if (column < 0) return;
+    uint8_t message[LobbyFixedMessageMax];
+    sendLobbyMessage(message, encodeDropCoin(message, static_cast<uint8_t>(column)));
+}
+
+void returnToLobby(Box*) {
+    onlineMatch.resultBox->visible = false;
+    clearCoins();
+    lobby.inMatch = false;
+    showBoardFrame(false);
+    onlineMatch.matchBanner->visible = false;
+    showColumnArrows(false);
+    showLobby(true);
+}
+
+// "You are BLUE, playing against <name>." in a new allocation: names have no
+// length limit on the client's side.
+static char* bannerText(bool blue, const char* opponent) {
+    const char* parts[] = {"You are ", blue ? "BLUE" : "RED", ", playing against ", opponent, "."};
+    char* text = nullptr;
+    for (const char* part : parts) {
+        char* longer = qnStrConcat(text, part);
+        std::free(text);
+        text = longer;
+    }
+    return text;
+}
+
+void handleMatchStart(bool playingBlue, PlayerId opponent) {
+    onlineMatch.playingBlue = playingBlue;
+    const PlayerEntry* entry = findPlayerById(opponent);
+    if (!entry) return;
+
+    // A server that starts a match before the last result was clicked away
+    // gets an empty board all the same.
+    onlineMatch.resultBox->visible = false;
+    clearCoins();
+
+    Box* banner = onlineMatch.matchBanner;
+    char* text = bannerText(playingBlue, entry->name);
+    banner->texture = whiteText(text);
+    std::free(text);
+    banner->fillColour = playingBlue ? 0xffff0000u : 0xff0000ffu;
+    banner->textureMask = qnWithAlpha(banner->textureMask, 255);
+    banner->visible = true;
+    bannerTime = 0.0;
+
+    lobby.inMatch = true;
+    showBoardFrame(true);
+    showLobby(false);
+    // Under the pointer an arrow shows the coin a click would drop; the
+    // arrows stay hidden until the server gives this client the turn.
+    setArrowsCoin(playingBlue);
+}
+
+void handleTurn(bool blueToMove) {
+    if (!lobby.inMatch) return;
+    showColumnArrows(blueToMove == onlineMatch.playingBlue);
+}
+
+void handleCoinPlaced(uint8_t column, uint8_t row, bool blue) {
+    if (!lobby.inMatch) return;
+    // One coin falls at a time: a coin still falling when the next one is
+    // reported comes to rest at its target, its cell, at once (addCoin), so
+    // the board always ends up as the server reported it.
+    addCoin(column, row, blue);
+}
+
+void handleMatchEnd(uint8_t result) {
+    if (!lobby.inMatch) return;
+    onlineMatch.resultBox->texture = whiteText(lobbyResultText(result));
+    onlineMatch.resultBox->visible = true;
+    showColumnArrows(false);
+}

@@ -1,0 +1,149 @@
+#include "game/player_list.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/addons/scroll/scroll.h"
+#include "engine/base/memory.h"
+#include "engine/ui/box.h"
+#include "engine/ui/texture.h"
+#include "game/lobby_link.h"
+#include "game/lobby_screen.h"
+
+List Players = qnListMake("Players", QN_INDEX_FIELD(PlayerEntry, listIndex), true, 4, true);
+
+static Texture* whiteText(const char* text) { return qnRenderText(text, 0xffffffffu, qnLabelFont()); }
+
+// The bytes as owned text. A name is shown up to its first zero byte.
+static char* textOfBytes(const void* bytes, size_t count) {
+    char* text = static_cast<char*>(qnAlloc(count + 1));
+    std::memcpy(text, bytes, count);
+    text[count] = 0;
+    return text;
+}
+
+static char* defaultName(PlayerId id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "User #%u", static_cast<unsigned>(id));
+    return textOfBytes(text, std::strlen(text));
+}
+
+static void showName(PlayerEntry* entry, char* name) {
+    std::free(entry->name);
+    entry->name = name;
+    entry->nameBox->texture = whiteText(name);
+}
+
+static void sendInvite(Box* inviteBox) {
+    const PlayerEntry* entry = static_cast<const PlayerEntry*>(inviteBox->userData);
+    uint8_t message[LobbyFixedMessageMax];
+    sendLobbyMessage(message, encodeInvite(message, entry->id));
+    setInviteSent(inviteBox);
+}
+
+static void acceptInvite(Box* inviteBox) {
+    const PlayerEntry* entry = static_cast<const PlayerEntry*>(inviteBox->userData);
+    uint8_t message[LobbyFixedMessageMax];
+    sendLobbyMessage(message, encodeAcceptInvite(message, entry->id));
+}
+
+void setInviteOffer(Box* b) {
+    b->texture = whiteText("Invite?");
+    b->hoverable = true;
+    b->textureMask = 0xff007f7fu;
+    b->hoverTextureMask = 0xff00ffffu;
+    b->hoverFillColour = 0xff003f3fu;
+    b->hoverBorderColour = 0xff00bfbfu;
+    b->onLeftClick = sendInvite;
+}
+
+void setInviteSent(Box* b) {
+    b->texture = whiteText("Invite Sent");
+    b->hoverable = false;
+    b->textureMask = 0xff7f3f00u;
+    b->onLeftClick = nullptr;
+}
+
+// hoverable is left as it was: after "Invite Sent" the button no longer
+// lights up under the pointer, but it takes the click.
+void setInviteReceived(Box* b) {
+    b->texture = whiteText("Invite Received");
+    b->textureMask = 0xff007f00u;
+    b->hoverTextureMask = 0xff00ff00u;
+    b->hoverFillColour = 0xff003f00u;
+    b->hoverBorderColour = 0xff00bf00u;
+    b->onLeftClick = acceptInvite;
+}
+
+PlayerEntry* addPlayer(PlayerId id) {
+    PlayerEntry* entry = static_cast<PlayerEntry*>(qnAlloc(sizeof(PlayerEntry)));
+    *entry = PlayerEntry{};
+    entry->id = id;
+    entry->name = defaultName(id);
+    entry->nameBox = qnCreateBox(whiteText(entry->name), nullptr);
+    entry->inviteBox = qnCreateBox(nullptr, nullptr);
+    entry->inviteBox->userData = entry;
+    setInviteOffer(entry->inviteBox);
+    entry->rowBox = qnCreateBox(nullptr, nullptr);
+    qnListAdd(&Players, entry);
+    // The Scroll lays the rows out again, which places this one's boxes.
+    scrAddBox(lobby.scroll, entry->rowBox);
+    return entry;
+}
+
+void removePlayer(PlayerEntry* entry) {
+    std::free(entry->name);
+    qnDestroyBox(entry->nameBox);
+    qnDestroyBox(entry->inviteBox);
+    qnListRemove(&Players, entry);
+    scrRemoveBox(lobby.scroll, entry->rowBox);
+    std::free(entry);
+}
+
+PlayerEntry* findPlayerById(PlayerId id) {
+    for (uint64_t i = 0; i < Players.count; i++) {
+        PlayerEntry* entry = qnListAt<PlayerEntry>(&Players, i);
+        if (entry->id == id) return entry;
+    }
+    return nullptr;
+}
+
+void layoutPlayerRows(Scroll*) {
+    for (uint64_t i = 0; i < Players.count; i++) {
+        PlayerEntry* entry = qnListAt<PlayerEntry>(&Players, i);
+        const bool shown = entry->rowBox->visible;
+        entry->nameBox->visible = shown;
+        entry->inviteBox->visible = shown && !entry->busy;
+        qnPlaceBox(entry->nameBox, 0, 0, 0.7, 1, 40);
+        qnPlaceBox(entry->inviteBox, 0.71, 0.1, 0.28, 0.8, 40);
+        qnPlaceBoxWithin(entry->nameBox, entry->rowBox);
+        qnPlaceBoxWithin(entry->inviteBox, entry->rowBox);
+    }
+}
+
+void handlePlayerJoined(PlayerId id) { addPlayer(id); }
+
+void handlePlayerLeft(PlayerId id) {
+    if (PlayerEntry* entry = findPlayerById(id)) removePlayer(entry);
+}
+
+void handlePlayerName(PlayerId id, const uint8_t* name, size_t nameLength) {
+    PlayerEntry* entry = findPlayerById(id);
+    if (!entry) return;
+    showName(entry, nameLength ? textOfBytes(name, nameLength) : defaultName(id));
+}
+
+void handlePlayerStatus(PlayerId id, bool busy) {
+    PlayerEntry* entry = findPlayerById(id);
+    if (!entry) return;
+    entry->busy = busy;
+    // A row scrolled out of view keeps its button hidden as well.
+    entry->inviteBox->visible = entry->rowBox->visible && !busy && !lobby.inMatch;
+    setInviteOffer(entry->inviteBox);
+    entry->nameBox->textureMask = qnWithAlpha(entry->nameBox->textureMask, busy ? 127 : 255);
+}
+
+void handleInviteReceived(PlayerId inviter) {
+    if (PlayerEntry* entry = findPlayerById(inviter)) setInviteReceived(entry->inviteBox);
+}

@@ -1,0 +1,87 @@
+#include "tests/support/board_picture.h"
+
+int WindowGeometry::squeezedX(double x) const {
+    if (width <= height) return px(x);
+    return static_cast<int>(((x - 0.5) * height / width + 0.5) * width);
+}
+
+int WindowGeometry::squeezedY(double y) const {
+    if (height <= width) return py(y);
+    return static_cast<int>(((y - 0.5) * width / height + 0.5) * height);
+}
+
+int WindowGeometry::probe() const {
+    const int side = width < height ? width : height;
+    return side * 15 / 720 > 4 ? side * 15 / 720 : 4;
+}
+
+WindowGeometry geometryOf(const Picture& p) { return WindowGeometry{p.width, p.height}; }
+
+bool isRed(int r, int g, int b) { return r > 140 && r > 2 * g && r > 2 * b; }
+bool isBlue(int r, int g, int b) { return b > 140 && b > 2 * r && b > g + 60; }
+bool isWhite(int r, int g, int b) { return r > 230 && g > 230 && b > 230; }
+bool isButtonGrey(int r, int g, int b) { return r == 191 && g == 191 && b == 191; }
+bool isGold(int r, int g, int b) { return r == 238 && g == 200 && b == 89; }
+bool isArrowGold(int r, int g, int b) { return r > 150 && g > 100 && r > b + 60 && g > b + 30; }
+
+static int countAround(const Picture& p, int x, int y, bool (*test)(int, int, int)) {
+    const int d = geometryOf(p).probe();
+    return p.count(x - d, y - d, x + d, y + d, test);
+}
+
+static int probeArea(const Picture& p) {
+    const int d = geometryOf(p).probe();
+    return (2 * d) * (2 * d);
+}
+
+char cellShows(const Picture& p, int column, int row) {
+    const WindowGeometry g = geometryOf(p);
+    const int n = probeArea(p);
+    const int red = countAround(p, g.cellX(column), g.cellY(row), isRed);
+    const int blue = countAround(p, g.cellX(column), g.cellY(row), isBlue);
+    if (red > n / 3 && blue < n / 20) return 'R';
+    if (blue > n / 3 && red < n / 20) return 'B';
+    return '.';
+}
+
+std::string boardShown(const Picture& p) {
+    std::string text;
+    for (int r = 0; r < 6; r++) {
+        if (r) text += '/';
+        for (int c = 0; c < 7; c++) text += cellShows(p, c, r);
+    }
+    return text;
+}
+
+char arrowShows(const Picture& p, int column) {
+    const WindowGeometry g = geometryOf(p);
+    const int n = probeArea(p);
+    if (countAround(p, g.cellX(column), g.arrowY(), isRed) > n / 3) return 'R';
+    if (countAround(p, g.cellX(column), g.arrowY(), isBlue) > n / 3) return 'B';
+    return '.';
+}
+
+bool arrowVisible(const Picture& p, int column) {
+    const WindowGeometry g = geometryOf(p);
+    return countAround(p, g.cellX(column), g.arrowY(), isArrowGold) > probeArea(p) / 6;
+}
+
+bool boardShownAtAll(const Picture& p) {
+    const WindowGeometry g = geometryOf(p);
+    // 42 square outlines: well over a thousand pixels at any usual size.
+    return p.count(0, 0, p.width, p.height, isGold) > 2000 * g.height / 720;
+}
+
+bool buttonShown(const Picture& p, double x, double y, double w) {
+    const WindowGeometry g = geometryOf(p);
+    for (int row = g.py(y) - 2; row <= g.py(y) + 2; row++)
+        if (p.count(g.px(x), row, g.px(x + w), row + 1, isButtonGrey) > g.px(w) * 3 / 4) return true;
+    return false;
+}
+
+bool mainMenuShown(const Picture& p) { return buttonShown(p, 0.375, 0.76, 0.25); }
+
+bool resultShown(const Picture& p) {
+    const WindowGeometry g = geometryOf(p);
+    return p.count(0, g.py(0.4), g.squeezedX(0.05) - 10, g.py(0.6), isWhite) > 300 * g.height / 720;
+}
