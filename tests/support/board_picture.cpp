@@ -1,5 +1,7 @@
 #include "tests/support/board_picture.h"
 
+#include <cstdlib>
+
 int WindowGeometry::squeezedX(double x) const {
     if (width <= height) return px(x);
     return static_cast<int>(((x - 0.5) * height / width + 0.5) * width);
@@ -36,7 +38,11 @@ static int probeArea(const Picture& p) {
 
 char cellShows(const Picture& p, int column, int row) {
     const WindowGeometry g = geometryOf(p);
-    const int n = probeArea(p);
+    // A result's white letters may cover much of the cell: what it shows is
+    // judged from the pixels they leave uncovered, when enough are left.
+    const int white = countAround(p, g.cellX(column), g.cellY(row), isWhite);
+    const int n = probeArea(p) - white;
+    if (n < probeArea(p) / 4) return '.';
     const int red = countAround(p, g.cellX(column), g.cellY(row), isRed);
     const int blue = countAround(p, g.cellX(column), g.cellY(row), isBlue);
     if (red > n / 3 && blue < n / 20) return 'R';
@@ -66,10 +72,17 @@ bool arrowVisible(const Picture& p, int column) {
     return countAround(p, g.cellX(column), g.arrowY(), isArrowGold) > probeArea(p) / 6;
 }
 
+// The outline's gold behind the result's grey veil (fill 0x5d5d5d at alpha
+// 0x5d): (185, 161, 91), give or take rounding.
+static bool isVeiledGold(int r, int g, int b) {
+    return std::abs(r - 185) <= 2 && std::abs(g - 161) <= 2 && std::abs(b - 91) <= 2;
+}
+
 bool boardShownAtAll(const Picture& p) {
     const WindowGeometry g = geometryOf(p);
     // 42 square outlines: well over a thousand pixels at any usual size.
-    return p.count(0, 0, p.width, p.height, isGold) > 2000 * g.height / 720;
+    const auto outline = [](int r, int g, int b) { return isGold(r, g, b) || isVeiledGold(r, g, b); };
+    return p.count(0, 0, p.width, p.height, outline) > 2000 * g.height / 720;
 }
 
 bool buttonShown(const Picture& p, double x, double y, double w) {

@@ -34,8 +34,8 @@ bool isGold(int r, int g, int b);        // the board squares' outline
 bool isArrowGold(int r, int g, int b);   // the column arrow's picture
 
 // What a cell shows: 'R', 'B' or '.', from the pixels around its centre.
-// A text drawn over the board may cross the cell, so a good part of them is
-// enough.
+// A white text drawn over the board may cover part of the cell: the rest
+// decides.
 char cellShows(const Picture& p, int column, int row);
 // The board, bottom row first, rows split by '/': "R....../.......".
 std::string boardShown(const Picture& p);
@@ -44,7 +44,8 @@ std::string boardShown(const Picture& p);
 char arrowShows(const Picture& p, int column);
 // The arrow above a column is drawn (not hovered).
 bool arrowVisible(const Picture& p, int column);
-// The gold outlines of the board's squares are on the screen.
+// The gold outlines of the board's squares are on the screen, bare or
+// behind a result.
 bool boardShownAtAll(const Picture& p);
 // The outline of a menu button whose window-relative box starts at (x, y)
 // and is w wide: its top edge, grey across most of its width.

@@ -132,9 +132,7 @@ bool clickAt(unsigned long window, int x, int y, int button) {
     return movePointer(window, x, y) && xdotool({"click", std::to_string(button)});
 }
 
-bool pressKey(unsigned long window, const std::string& key) {
-    return xdotool({"windowfocus", std::to_string(window)}) && xdotool({"key", key});
-}
+bool pressKey(unsigned long window, const std::string& key) { return focusWindow(window) && pressKey(key); }
 
 // The window's pixels as the X server holds them, read the way import and
 // xwd read them, without their file round trip.
