@@ -169,37 +169,42 @@ void receive(Load& L, Bot& b, const uint8_t* d, size_t size) {
     }
 }
 
-void service(Load& L) {
-    for (ENetHost* h : L.hosts) {
-        ENetEvent e;
-        while (enet_host_service(h, &e, 0) > 0) {
-            Bot& b = L.bots[reinterpret_cast<uintptr_t>(e.peer->data)];
-            if (e.type == ENET_EVENT_TYPE_CONNECT) {
-                b.connected = true;
-                L.connectedCount++;
-                const std::string name = "bot" + std::to_string(b.index);
-                std::vector<uint8_t> m(1 + name.size());
-                send(b, m.data(), encodeSetName(m.data(), reinterpret_cast<const uint8_t*>(name.data()), name.size()));
-                b.named = true;
-            } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
-                receive(L, b, e.packet->data, e.packet->dataLength);
-                enet_packet_destroy(e.packet);
-            } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
-                if (b.connected) L.connectedCount--;
-                b.connected = false;
-                L.disconnects++;
-            }
+void service(Load& L, ENetHost* h) {
+    ENetEvent e;
+    while (enet_host_service(h, &e, 0) > 0) {
+        Bot& b = L.bots[reinterpret_cast<uintptr_t>(e.peer->data)];
+        if (e.type == ENET_EVENT_TYPE_CONNECT) {
+            b.connected = true;
+            L.connectedCount++;
+            const std::string name = "bot" + std::to_string(b.index);
+            std::vector<uint8_t> m(1 + name.size());
+            send(b, m.data(), encodeSetName(m.data(), reinterpret_cast<const uint8_t*>(name.data()), name.size()));
+            b.named = true;
+        } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+            receive(L, b, e.packet->data, e.packet->dataLength);
+            enet_packet_destroy(e.packet);
+        } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
+            if (b.connected) L.connectedCount--;
+            b.connected = false;
+            L.disconnects++;
         }
     }
 }
 
-// Runs the clients until the deadline: services every host, fires due moves,
-// waits on the hosts' sockets in between.
+// Runs the clients until the deadline: services the hosts with datagrams
+// waiting, fires due moves, waits on the hosts' sockets in between. Every
+// host is serviced every 10 ms all the same, for ENet's retransmissions and
+// pings: servicing hundreds of idle hosts on every wake-up would make this
+// driver, not the server, the bottleneck (each service tries to read).
 void runUntil(Load& L, double deadline) {
     std::vector<pollfd> fds;
     for (ENetHost* h : L.hosts) fds.push_back({h->socket, POLLIN, 0});
+    double lastFull = -1;
     for (double t = now(); t < deadline; t = now()) {
-        service(L);
+        const bool full = t - lastFull >= 0.01;
+        if (full) lastFull = t;
+        for (size_t i = 0; i < L.hosts.size(); i++)
+            if (full || (fds[i].revents & POLLIN)) service(L, L.hosts[i]);
         while (!L.timers.empty() && L.timers.top().at <= t) {
             const int i = L.timers.top().bot;
             L.timers.pop();
