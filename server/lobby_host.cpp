@@ -36,6 +36,9 @@ struct Host {
     std::unordered_map<PlayerId, Link> links;
     std::vector<PlayerId> touched;    // links handed messages since the last send
     std::vector<PlayerId> backlogged; // links with held messages (may hold stale ids)
+    // Scratch lists of topUp, kept so that their room is reused: a fresh
+    // large allocation every round makes malloc consolidate its free lists.
+    std::vector<PlayerId> still, tooSlow;
 };
 
 double secondsNow() {
@@ -100,9 +103,9 @@ void deliver(Host* h, PlayerId id, Link& l, const uint8_t* bytes, size_t length,
     l.backlog.push_back(held);
 }
 
-// After ENet has sent what it was handed: everyone may be handed more, and
-// held messages go out as far as room allows. Returns whether any are held.
-bool topUp(Host* h) {
+// Sends what ENet was handed: from now on ENet counts it as in flight.
+void sendHanded(Host* h) {
+    enet_host_flush(h->enet);
     for (PlayerId id : h->touched) {
         auto it = h->links.find(id);
         if (it == h->links.end()) continue;
@@ -110,8 +113,14 @@ bool topUp(Host* h) {
         it->second.touched = false;
     }
     h->touched.clear();
-    std::vector<PlayerId> still;
-    std::vector<PlayerId> tooSlow;
+}
+
+// Held messages go out as far as room allows. Returns whether any are held.
+bool topUp(Host* h) {
+    std::vector<PlayerId>& still = h->still;
+    std::vector<PlayerId>& tooSlow = h->tooSlow;
+    still.clear();
+    tooSlow.clear();
     for (PlayerId id : h->backlogged) {
         auto it = h->links.find(id);
         if (it == h->links.end()) continue;
@@ -258,17 +267,30 @@ int runLobbyHost(const LobbyOptions& o, volatile sig_atomic_t* stop) {
     printLine(nullptr, line);
 
     double lastError = -1e9;
+    double roundStarted = 0;
     bool holding = false;
     while (!*stop) {
+        // Every ENet round walks all peers (to send), however little it
+        // reads: with thousands of peers, a round for each arriving datagram
+        // (most are acknowledgements) would take the server's whole core. So
+        // a round starts at most every LobbyRoundSeconds and reads whatever
+        // came meanwhile in one go; the answers go out at once. In between
+        // the loop sleeps until a datagram arrives, or ENet's pings and
+        // resends are due; with messages held back it comes back soon to
+        // hand them over as acknowledgements make room.
+        const double wait = roundStarted + LobbyRoundSeconds - secondsNow();
+        if (wait > 0) usleep(static_cast<useconds_t>(wait * 1e6));
+        enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
+        enet_socket_wait(h.enet->socket, &condition, holding ? 1 : 100);
+        roundStarted = secondsNow();
         ENetEvent e;
-        // With messages held back, come back soon to hand them over as
-        // acknowledgements make room (acknowledgements are no events).
-        int r = enet_host_service(h.enet, &e, holding ? 1 : 100);
+        int r = enet_host_service(h.enet, &e, 0);
         while (r > 0) {
             handle(&h, e);
-            r = enet_host_service(h.enet, &e, 0);
+            r = enet_host_check_events(h.enet, &e);
         }
         holding = topUp(&h);
+        sendHanded(&h);
         if (r < 0) {
             // A socket error: say so now and then, and do not spin on it.
             if (secondsNow() - lastError > 10) printLine(nullptr, "network error while serving; going on");

@@ -10,13 +10,17 @@ constexpr size_t LobbyMaxWaitingData = 64 * 1024; // bytes a peer may have queue
 // data is on its way and unacknowledged: ENet's per-peer bookkeeping grows
 // with the number of messages in flight, so a newcomer's announcement of
 // thousands of players goes out in step with its acknowledgements.
-constexpr uint32_t LobbyInFlightBytes = 1024;
+constexpr uint32_t LobbyInFlightBytes = 512;
 // A peer that falls this many messages behind is disconnected.
 constexpr size_t LobbyMaxBacklog = 32768;
 // Socket buffers: a broadcast to thousands of players is answered by
 // thousands of acknowledgements at once. The system caps what is granted
 // (net.core.rmem_max and wmem_max).
 constexpr int LobbySocketBuffer = 8 * 1024 * 1024;
+// The shortest time between two services of the ENet host: a round costs
+// time in proportion to the players present, so under load each one should
+// read many datagrams. Also about the longest a message waits to be read.
+constexpr double LobbyRoundSeconds = 0.001;
 
 // Listens as the options say and serves until *stop becomes nonzero (set it
 // from a signal handler), then disconnects every player. Logs on standard
