@@ -1,7 +1,13 @@
 #include "game/lobby_connection.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include "engine/base/dialog.h"
 #include "engine/base/memory.h"
@@ -33,20 +39,57 @@ uint16_t lobbyHostPort(const char* text, size_t* nameLength) {
     return static_cast<uint16_t>(port);
 }
 
-// The address of the lobby, or false when the name is empty or does not
-// resolve (a blocking look-up through the system's resolver).
-static bool resolveLobby(const char* hostText, ENetAddress* address) {
-    size_t nameLength = 0;
-    const uint16_t port = lobbyHostPort(hostText, &nameLength);
-    if (nameLength == 0) return false;
-    char* name = static_cast<char*>(qnAlloc(nameLength + 1));
-    std::memcpy(name, hostText, nameLength);
-    name[nameLength] = 0;
-    const bool resolved = enet_address_set_host(address, name) == 0;
-    std::free(name);
-    address->port = port;
-    return resolved;
+double lobbyResolveWaitSeconds = 0.05;
+
+namespace {
+
+// A look-up on its own thread, shared by that thread and the connection:
+// whichever lets go last frees it, so a visit that ends while the system's
+// resolver is still busy leaves the look-up to finish on its own.
+struct Resolution {
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    bool resolved = false;
+    std::string name;
+    ENetAddress address = {};
+};
+
+std::shared_ptr<Resolution> pendingResolution;
+
+void startResolution(std::string name, uint16_t port) {
+    auto r = std::make_shared<Resolution>();
+    r->name = std::move(name);
+    r->address.port = port;
+    std::thread([r] {
+        ENetAddress address = r->address;
+        const bool resolved = enet_address_set_host(&address, r->name.c_str()) == 0;
+        std::lock_guard<std::mutex> hold(r->lock);
+        r->address = address;
+        r->resolved = resolved;
+        r->done = true;
+        r->finished.notify_all();
+    }).detach();
+    pendingResolution = std::move(r);
 }
+
+// Waits up to seconds for the look-up; true once it has finished.
+bool resolutionDone(double seconds) {
+    Resolution& r = *pendingResolution;
+    std::unique_lock<std::mutex> hold(r.lock);
+    return r.finished.wait_for(hold, std::chrono::duration<double>(seconds), [&] { return r.done; });
+}
+
+// After the look-up: asks for the connection, or fails.
+void connectResolved() {
+    const std::shared_ptr<Resolution> r = std::move(pendingResolution);
+    lobbyConnection.state = LinkFailed;
+    if (!r->resolved) return;
+    lobbyPeer = enet_host_connect(lobbyConnection.host, &r->address, LobbyChannels, 0);
+    if (lobbyPeer) lobbyConnection.state = LinkConnecting;
+}
+
+}  // namespace
 
 void startLobbyConnection(const char* hostText) {
     if (enet_initialize() != 0) enetUnavailable();
@@ -56,15 +99,26 @@ void startLobbyConnection(const char* hostText) {
     lobbyPeer = nullptr;
     lobbyConnection.host = enet_host_create(nullptr, 1, LobbyChannels, 0, 0);
     if (!lobbyConnection.host) return;
-    ENetAddress address = {};
-    if (!resolveLobby(hostText ? hostText : "", &address)) return;
-    lobbyPeer = enet_host_connect(lobbyConnection.host, &address, LobbyChannels, 0);
-    if (lobbyPeer) lobbyConnection.state = LinkConnecting;
+    if (!hostText) hostText = "";
+    size_t nameLength = 0;
+    const uint16_t port = lobbyHostPort(hostText, &nameLength);
+    if (nameLength == 0) return;
+    // The system's resolver may take seconds over a name (a name server that
+    // does not answer): the look-up runs on a thread of its own, so that
+    // frames go on. The usual quick answer is taken at once.
+    startResolution(std::string(hostText, nameLength), port);
+    lobbyConnection.state = LinkResolving;
+    if (lobbyResolveWaitSeconds > 0 && resolutionDone(lobbyResolveWaitSeconds)) connectResolved();
 }
 
 uint8_t serviceLobbyConnection() {
     ENetHost* host = lobbyConnection.host;
     if (!host) return ServiceQuiet;
+    if (lobbyConnection.state == LinkResolving) {
+        if (!resolutionDone(0)) return ServiceQuiet;
+        connectResolved();
+        if (lobbyConnection.state == LinkFailed) return ServiceDisconnected;
+    }
     if (lobbyConnection.state != LinkConnecting && lobbyConnection.state != LinkConnected) return ServiceQuiet;
     ENetEvent event;
     // A negative answer (a socket error) is no event: the next frame tries
@@ -96,6 +150,7 @@ void endLobbyConnection() {
     const bool clientLeaves = lobbyConnection.state == LinkConnecting || lobbyConnection.state == LinkConnected;
     if (clientLeaves && lobbyPeer) enet_peer_disconnect_now(lobbyPeer, 0);
     lobbyPeer = nullptr;
+    pendingResolution.reset();
     if (lobbyConnection.host) enet_host_destroy(lobbyConnection.host);
     enet_deinitialize();
     lobbyConnection = {};

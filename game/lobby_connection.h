@@ -14,7 +14,12 @@ enum : uint8_t {
     LinkConnected = 2,   // the server answered
     LinkFailed = 3,      // no host, a name that does not resolve, or no answer
     LinkClosed = 4,      // the server ended a connection that was made
+    LinkResolving = 5,   // host made, the lobby's name still being looked up
 };
+
+// How long starting a connection waits for the name's look-up before
+// leaving it to later services (seconds; 0: always leaves it).
+extern double lobbyResolveWaitSeconds;
 
 struct LobbyConnection {
     ENetHost* host;
@@ -39,14 +44,17 @@ enum : uint8_t {
 uint16_t lobbyHostPort(const char* text, size_t* nameLength);
 
 // Starts ENet (on failure: the "Could not initialize ENet." box, then the
-// process ends with exit code -1), makes the client host, resolves
-// hostText (see lobbyHostPort; an empty name never resolves) and asks for
-// the connection. The state is LinkConnecting, or LinkFailed when any of
-// that failed. Resolving the name may wait on the system's resolver.
+// process ends with exit code -1), makes the client host, looks hostText up
+// (see lobbyHostPort; an empty name never resolves) and asks for the
+// connection. The state is LinkConnecting, or LinkFailed when any of that
+// failed, or LinkResolving while the look-up takes longer than
+// lobbyResolveWaitSeconds: it goes on on a thread of its own, and a later
+// service asks for the connection (or reports ServiceDisconnected when the
+// name did not resolve).
 void startLobbyConnection(const char* hostText);
 
 // Services the host with timeout 0 again and again while it reports an
-// event. Received messages go to dispatchLobbyMessage while connected. A
+// event (while the name is being looked up: nothing, until it is done). Received messages go to dispatchLobbyMessage while connected. A
 // connect or disconnect event ends the service at once, so that the caller
 // can build or tear down its screen before later events are handled; call
 // again to go on.

@@ -60,7 +60,12 @@ TEST(LobbyHostPort, APlainNameUsesTheLobbyPortAndASuffixChoosesAnother) {
 
 class LobbyConnectionTest : public testing::Test {
 protected:
+    // Starts wait for the name's look-up, however slow the machine's
+    // resolver: what follows a start is then the same on every machine.
+    void SetUp() override { lobbyResolveWaitSeconds = 30; }
+    const double savedResolveWait = lobbyResolveWaitSeconds;
     void TearDown() override {
+        lobbyResolveWaitSeconds = savedResolveWait;
         endLobbyConnection();
         EXPECT_EQ(lobbyConnection.host, nullptr);
         EXPECT_EQ(lobbyPeer, nullptr);
@@ -102,6 +107,38 @@ TEST_F(LobbyConnectionTest, NamesThatDoNotResolveFailAtOnce) {
         EXPECT_NE(lobbyConnection.host, nullptr);
         EXPECT_EQ(lobbyPeer, nullptr);
         EXPECT_EQ(serviceLobbyConnection(), ServiceQuiet);
+        endLobbyConnection();
+        EXPECT_EQ(lobbyConnection.state, LinkIdle);
+    }
+}
+
+// A look-up that outlasts the start's wait (forced here: no wait at all)
+// goes on while frames do; a later service connects, or fails, and a visit
+// may end while it is still under way.
+TEST_F(LobbyConnectionTest, ALookUpLeftToLaterServices) {
+    lobbyResolveWaitSeconds = 0;
+    TestServer server;
+    ASSERT_TRUE(server.listen());
+    startLobbyConnection(("localhost:" + std::to_string(server.port())).c_str());
+    EXPECT_EQ(lobbyConnection.state, LinkResolving);
+    EXPECT_EQ(lobbyPeer, nullptr);
+    EXPECT_EQ(serviceUntilEvent(10), ServiceConnected);
+    EXPECT_EQ(lobbyConnection.state, LinkConnected);
+    ASSERT_NE(lobbyPeer, nullptr);
+    EXPECT_EQ(lobbyPeer->address.port, server.port());
+    endLobbyConnection();
+
+    startLobbyConnection("nonexistent.invalid");
+    EXPECT_EQ(lobbyConnection.state, LinkResolving);
+    EXPECT_EQ(serviceUntilEvent(10), ServiceDisconnected);
+    EXPECT_EQ(lobbyConnection.state, LinkFailed);
+    EXPECT_EQ(lobbyPeer, nullptr);
+    EXPECT_EQ(serviceLobbyConnection(), ServiceQuiet);
+    endLobbyConnection();
+
+    // Ended at once: the look-up finishes on its own.
+    for (int i = 0; i < 20; i++) {
+        startLobbyConnection("localhost");
         endLobbyConnection();
         EXPECT_EQ(lobbyConnection.state, LinkIdle);
     }

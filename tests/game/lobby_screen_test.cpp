@@ -44,12 +44,19 @@ protected:
         if (!started) scrInit();  // as the entry does; kept for the whole run
         started = true;
     }
+    // Starts wait for the name's look-up, however slow the machine's
+    // resolver: what follows a start is then the same on every machine.
+    void SetUp() override {
+        ScreenTest::SetUp();
+        lobbyResolveWaitSeconds = 30;
+    }
     void TearDown() override {
         if (running) leaveLobby();
         EXPECT_EQ(lobbyConnection.host, nullptr);
         EXPECT_EQ(Players.count, 0u);
         EXPECT_EQ(Coins.count, 0u);
         lobbyHost = savedHost;
+        lobbyResolveWaitSeconds = savedResolveWait;
         ScreenTest::TearDown();
     }
 
@@ -87,6 +94,7 @@ protected:
     }
 
     const char* const savedHost = lobbyHost;
+    const double savedResolveWait = lobbyResolveWaitSeconds;
     std::string hostText;
     bool running = false;
     bool ended = false;
@@ -726,6 +734,19 @@ TEST_F(ConnectingTest, AHostThatDoesNotResolveShowsTheFailureScreenAndTheSpinner
         leave();
         EXPECT_EQ(qnBoxes.count, 0u);
     }
+}
+
+TEST_F(ConnectingTest, ASlowLookUpKeepsTheSpinnerTurningThenFails) {
+    lobbyResolveWaitSeconds = 0;  // as if the resolver took its time
+    start("nonexistent.invalid");
+    EXPECT_EQ(lobbyConnection.state, LinkResolving);
+    ASSERT_EQ(lobby.face, LobbyConnecting);
+    EXPECT_EQ(key(lobby.statusText), "Connecting to lobby server...");
+    ASSERT_TRUE(stepUntil([] { return lobby.face == LobbyFailed; })) << "still connecting";
+    EXPECT_EQ(key(lobby.statusText), "Unable to connect.");
+    pushClickOnBox(lobby.cancelButton);
+    EXPECT_FALSE(stepLobby());
+    leave();
 }
 
 TEST_F(ConnectingTest, ALobbyThatNeverAnswersEndsOnTheFailureScreen) {
