@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "engine/base/dialog.h"
@@ -61,7 +62,7 @@ void startResolution(std::string name, uint16_t port) {
     auto r = std::make_shared<Resolution>();
     r->name = std::move(name);
     r->address.port = port;
-    std::thread([r] {
+    const auto lookUp = [r] {
         ENetAddress address = r->address;
         const bool resolved = enet_address_set_host(&address, r->name.c_str()) == 0;
         std::lock_guard<std::mutex> hold(r->lock);
@@ -69,7 +70,12 @@ void startResolution(std::string name, uint16_t port) {
         r->resolved = resolved;
         r->done = true;
         r->finished.notify_all();
-    }).detach();
+    };
+    try {
+        std::thread(lookUp).detach();
+    } catch (const std::system_error&) {
+        lookUp();  // no thread to be had: look it up here, as the frame waits
+    }
     pendingResolution = std::move(r);
 }
 
