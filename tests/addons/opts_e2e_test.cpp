@@ -10,12 +10,12 @@
 #include <string>
 
 #include "tests/support/desktop.h"
+#include "tests/support/game_window.h"
 #include "tests/support/process.h"
 
 namespace {
 
-// The window the game opens when there are no saved settings.
-constexpr int W = 1280, H = 720;
+constexpr int W = GameWindowTest::W, H = GameWindowTest::H;
 
 int px(double x) { return static_cast<int>(x * W); }
 int py(double y) { return static_cast<int>(y * H); }
@@ -136,45 +136,18 @@ float savedVolume(const std::string& settings) {
     return v;
 }
 
-class PauseMenuEndToEnd : public testing::Test {
+class PauseMenuEndToEnd : public GameWindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(fileExists(testEnv("ROWDROP_RUN_DIR") + "/rd/splash.png"));
-        dir = makeTempDir("rowdrop-opts-e2e");
-        linkGameFiles(dir);
-    }
-    void TearDown() override {
-        if (!dir.empty()) removeTree(dir);
-    }
-
     void start() {
-        std::string error;
-        window = startGameWindow(&game, dir, {}, {}, &error);
-        ASSERT_NE(window, 0u) << error;
-        int w = 0, h = 0;
-        ASSERT_TRUE(windowSize(window, &w, &h));
-        ASSERT_EQ(w, W);
-        ASSERT_EQ(h, H);
-        parkPointer();
+        ASSERT_NO_FATAL_FAILURE(GameWindowTest::start());
         ASSERT_TRUE(until(mainMenuShown)) << "the main menu never appeared";
     }
-    // Away from every button, so that nothing shows its hover look; keys go
-    // to the window under the pointer.
-    void parkPointer() { ASSERT_TRUE(movePointer(window, 2, 2)); }
     void click(double x, double y) {
         ASSERT_TRUE(clickAt(window, px(x), py(y)));
         parkPointer();
     }
     void key(const char* name) { ASSERT_TRUE(pressKey(window, name)); }
 
-    Picture shot(const std::string& keepAs = "") {
-        Picture p;
-        EXPECT_TRUE(takeScreenshot(window, &p, keepAs.empty() ? "" : screenshotKeepPath(keepAs)));
-        return p;
-    }
-    bool until(const std::function<bool(const Picture&)>& test) {
-        return waitUntil([&] { return test(shot()); }, 60, 0.1);
-    }
     // The main menu's Exit; the game writes its files and ends with 0.
     void exitGame() {
         ASSERT_TRUE(until(mainMenuShown));
@@ -185,9 +158,6 @@ protected:
         EXPECT_EQ(r.exitCode, 0) << r.err;
     }
 
-    std::string dir;
-    Child game;
-    unsigned long window = 0;
 };
 
 // "Pause Menu" is the third bind the game makes (after the wheel's two).

@@ -11,14 +11,12 @@
 
 #include "tests/support/board_picture.h"
 #include "tests/support/desktop.h"
+#include "tests/support/game_window.h"
 #include "tests/support/process.h"
 
 namespace {
 
-// The window the game opens when there are no saved settings.
-constexpr int W = 1280, H = 720;
-
-const WindowGeometry g{W, H};
+const WindowGeometry g{GameWindowTest::W, GameWindowTest::H};
 
 double nowSeconds() {
     timespec ts;
@@ -26,39 +24,8 @@ double nowSeconds() {
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
-class GameEndToEnd : public testing::Test {
+class GameEndToEnd : public GameWindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(fileExists(testEnv("ROWDROP_RUN_DIR") + "/rd/coin_red.png"));
-        dir = makeTempDir("rowdrop-e2e");
-        linkGameFiles(dir);
-    }
-    void TearDown() override {
-        if (!dir.empty()) removeTree(dir);
-    }
-
-    void start(const std::vector<std::string>& env = {}) {
-        std::string error;
-        window = startGameWindow(&game, dir, {}, env, &error);
-        ASSERT_NE(window, 0u) << error;
-        int w = 0, h = 0;
-        ASSERT_TRUE(windowSize(window, &w, &h));
-        ASSERT_EQ(w, W);
-        ASSERT_EQ(h, H);
-        // Away from every button, so that nothing shows its hover look.
-        ASSERT_TRUE(movePointer(window, 2, 2));
-    }
-
-    Picture shot(const std::string& keepAs = "") {
-        Picture p;
-        EXPECT_TRUE(takeScreenshot(window, &p, keepAs.empty() ? "" : screenshotKeepPath(keepAs)));
-        return p;
-    }
-    // Screenshots until one satisfies test, within a generous bound.
-    bool until(const std::function<bool(const Picture&)>& test) {
-        return waitUntil([&] { return test(shot()); }, 60, 0.1);
-    }
-
     // Drops the mover's coin into a column the way a player does: point at
     // the arrow, see it show the mover's coin, click, and see the turn pass
     // (or the result appear). The fall takes 0.15 s of frame time and a
@@ -93,9 +60,6 @@ protected:
         EXPECT_TRUE(fileExists(dir + "/keybinds"));
     }
 
-    std::string dir;
-    Child game;
-    unsigned long window = 0;
     double lastDropSeen = 0;
 };
 
