@@ -11,8 +11,8 @@
 #include <vorbis/vorbisfile.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -37,10 +37,10 @@ std::vector<float> music(uint32_t rate, double seconds) {
     for (size_t i = 0; i < frames; i++) {
         const double t = static_cast<double>(i) / rate;
         const double noise = static_cast<double>((seed = seed * 1664525u + 1013904223u) >> 8) / (1 << 24) - 0.5;
-        out[2 * i] = static_cast<float>(0.3 * std::sin(2 * M_PI * 220 * t) + 0.1 * std::sin(2 * M_PI * 1375 * t) +
-                                        0.05 * noise);
-        out[2 * i + 1] = static_cast<float>(0.3 * std::sin(2 * M_PI * 330 * t) + 0.1 * std::sin(2 * M_PI * 990 * t) +
-                                            0.05 * noise);
+        out[2 * i] =
+            static_cast<float>(0.3 * std::sin(2 * M_PI * 220 * t) + 0.1 * std::sin(2 * M_PI * 1375 * t) + 0.05 * noise);
+        out[2 * i + 1] =
+            static_cast<float>(0.3 * std::sin(2 * M_PI * 330 * t) + 0.1 * std::sin(2 * M_PI * 990 * t) + 0.05 * noise);
     }
     return out;
 }
@@ -73,8 +73,8 @@ struct MixSetup {
 };
 
 void realTime(benchmark::State& state, double audioSecondsPerIteration) {
-    state.counters["x_real_time"] =
-        benchmark::Counter(audioSecondsPerIteration * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["x_real_time"] = benchmark::Counter(
+        audioSecondsPerIteration * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_MixSounds(benchmark::State& state) {

@@ -47,7 +47,8 @@ int textureCount = 4;
 void makeTextures() {
     std::vector<uint8_t> pixels(16 * 16 * 4);
     for (int t = 0; t < textureCount; t++) {
-        for (size_t i = 0; i < pixels.size(); i++) pixels[i] = static_cast<uint8_t>((i * 37 + static_cast<size_t>(t) * 91) & 0xff);
+        for (size_t i = 0; i < pixels.size(); i++)
+            pixels[i] = static_cast<uint8_t>((i * 37 + static_cast<size_t>(t) * 91) & 0xff);
         textures.push_back(qnTextureFromPixels(16, 16, pixels.data(), true));
     }
 }
@@ -85,7 +86,8 @@ Figures measure(int frames) {
 Figures median(std::vector<Figures> rounds) {
     Figures m;
     auto pick = [&](double Figures::*field) {
-        std::sort(rounds.begin(), rounds.end(), [&](const Figures& a, const Figures& b) { return a.*field < b.*field; });
+        std::sort(rounds.begin(), rounds.end(),
+                  [&](const Figures& a, const Figures& b) { return a.*field < b.*field; });
         return rounds[rounds.size() / 2].*field;
     };
     m.wall = pick(&Figures::wall);
@@ -138,8 +140,8 @@ int main(int argc, char** argv) {
         const Figures base = run(0, frames, rounds);
         std::printf("%8s %14s %14s %14s %16s %16s\n", "boxes", "wall us/frame", "CPU us/frame", "main us/frame",
                     "CPU us/box", "main us/box");
-        std::printf("%8d %14.1f %14.1f %14.1f %16s %16s\n", 0, base.wall * 1e6, base.process * 1e6,
-                    base.thread * 1e6, "-", "-");
+        std::printf("%8d %14.1f %14.1f %14.1f %16s %16s\n", 0, base.wall * 1e6, base.process * 1e6, base.thread * 1e6,
+                    "-", "-");
         for (int n : {100, 1000, 5000}) {
             const Figures f = run(n, std::max(10, frames * 100 / n), rounds);
             std::printf("%8d %14.1f %14.1f %14.1f %16.3f %16.3f\n", n, f.wall * 1e6, f.process * 1e6, f.thread * 1e6,

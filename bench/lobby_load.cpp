@@ -40,7 +40,7 @@ double now() {
 struct Options {
     int clients = 250;
     double seconds = 30;
-    double warmup = 30;  // longer than a match, so that matches are out of step
+    double warmup = 30;    // longer than a match, so that matches are out of step
     double joinRate = 50;  // clients joining per second
     double thinkMs = 1000;
     int perHost = 10;
@@ -110,62 +110,61 @@ void dropNow(Load& L, Bot& b) {
 void receive(Load& L, Bot& b, const uint8_t* d, size_t size) {
     if (size == 0) return;
     switch (d[0]) {
-        case MsgPlayerName:
-            if (size >= 5 && !b.partnerId && size - 5 == b.partnerName.size() &&
-                memcmp(d + 5, b.partnerName.data(), size - 5) == 0) {
-                b.partnerId = readPlayerId(d + 1);
-                maybeInvite(b);
-            }
-            break;
-        case MsgPlayerStatus:
-            if (size >= 6 && readPlayerId(d + 1) == b.partnerId) {
-                b.partnerBusy = d[5] != 0;
-                if (!b.partnerBusy) b.invited = false;
-                maybeInvite(b);
-            }
-            break;
-        case MsgInviteReceived:
-            if (size >= 5 && !b.inMatch) {
-                uint8_t m[LobbyFixedMessageMax];
-                send(b, m, encodeAcceptInvite(m, readPlayerId(d + 1)));
-            }
-            break;
-        case MsgMatchStart:
-            if (size >= 6) {
-                b.inMatch = true;
-                b.blue = d[1] != 0;
-                b.board = {};
+    case MsgPlayerName:
+        if (size >= 5 && !b.partnerId && size - 5 == b.partnerName.size() &&
+            memcmp(d + 5, b.partnerName.data(), size - 5) == 0) {
+            b.partnerId = readPlayerId(d + 1);
+            maybeInvite(b);
+        }
+        break;
+    case MsgPlayerStatus:
+        if (size >= 6 && readPlayerId(d + 1) == b.partnerId) {
+            b.partnerBusy = d[5] != 0;
+            if (!b.partnerBusy) b.invited = false;
+            maybeInvite(b);
+        }
+        break;
+    case MsgInviteReceived:
+        if (size >= 5 && !b.inMatch) {
+            uint8_t m[LobbyFixedMessageMax];
+            send(b, m, encodeAcceptInvite(m, readPlayerId(d + 1)));
+        }
+        break;
+    case MsgMatchStart:
+        if (size >= 6) {
+            b.inMatch = true;
+            b.blue = d[1] != 0;
+            b.board = {};
+            b.dropSentAt = 0;
+        }
+        break;
+    case MsgTurn:
+        if (size >= 2 && b.inMatch && (d[1] != 0) == b.blue) {
+            std::exponential_distribution<double> think(1000.0 / L.o.thinkMs);
+            L.timers.push({now() + std::min(think(L.rng), 10 * L.o.thinkMs / 1000), b.index});
+        }
+        break;
+    case MsgCoinPlaced:
+        if (size >= 4 && b.inMatch) {
+            dropIntoColumn(&b.board, d[1], d[3] ? CellBlue : CellRed);
+            if ((d[3] != 0) == b.blue && b.dropSentAt > 0) {
+                if (L.measuring) {
+                    L.stats.latencies.push_back(now() - b.dropSentAt);
+                    L.stats.moves++;
+                }
                 b.dropSentAt = 0;
             }
-            break;
-        case MsgTurn:
-            if (size >= 2 && b.inMatch && (d[1] != 0) == b.blue) {
-                std::exponential_distribution<double> think(1000.0 / L.o.thinkMs);
-                L.timers.push({now() + std::min(think(L.rng), 10 * L.o.thinkMs / 1000), b.index});
-            }
-            break;
-        case MsgCoinPlaced:
-            if (size >= 4 && b.inMatch) {
-                dropIntoColumn(&b.board, d[1], d[3] ? CellBlue : CellRed);
-                if ((d[3] != 0) == b.blue && b.dropSentAt > 0) {
-                    if (L.measuring) {
-                        L.stats.latencies.push_back(now() - b.dropSentAt);
-                        L.stats.moves++;
-                    }
-                    b.dropSentAt = 0;
-                }
-            }
-            break;
-        case MsgMatchEnd:
-            if (size >= 2 && b.inMatch) {
-                b.inMatch = false;
-                if (b.inviter && L.measuring) L.stats.matches++;
-                // The invitee is freed by the same event; its free status
-                // comes next and sets off the next invitation.
-            }
-            break;
-        default:
-            break;
+        }
+        break;
+    case MsgMatchEnd:
+        if (size >= 2 && b.inMatch) {
+            b.inMatch = false;
+            if (b.inviter && L.measuring) L.stats.matches++;
+            // The invitee is freed by the same event; its free status
+            // comes next and sets off the next invitation.
+        }
+        break;
+    default: break;
     }
 }
 
@@ -392,13 +391,14 @@ int main(int argc, char** argv) {
     const double serverCpu = (after.cpuSeconds - before.cpuSeconds) / elapsed * 100;
     const double cpuPerKiloMove =
         L.stats.moves ? (after.cpuSeconds - before.cpuSeconds) * 1000 / static_cast<double>(L.stats.moves) : 0;
-    printf("clients %d, think %.0f ms: held %d (all connected after %.1f s, %d disconnects), "
-           "%.1f matches/s, %.0f moves/s, drop->coin p50 %.2f ms p99 %.2f ms, "
-           "server CPU %.1f%% of a core (%.3f s per 1000 moves), RSS %.1f MB (peak %.1f MB), "
-           "load generator CPU %.1f%%, machine load %.1f\n",
-           o.clients, o.thinkMs, held, joinedIn, L.disconnects, static_cast<double>(L.stats.matches) / elapsed,
-           static_cast<double>(L.stats.moves) / elapsed, p50, p99, serverCpu, cpuPerKiloMove, after.rssKb / 1024.0,
-           after.peakKb / 1024.0, (selfAfter - selfBefore) / elapsed * 100, loadAverage());
+    printf(
+        "clients %d, think %.0f ms: held %d (all connected after %.1f s, %d disconnects), "
+        "%.1f matches/s, %.0f moves/s, drop->coin p50 %.2f ms p99 %.2f ms, "
+        "server CPU %.1f%% of a core (%.3f s per 1000 moves), RSS %.1f MB (peak %.1f MB), "
+        "load generator CPU %.1f%%, machine load %.1f\n",
+        o.clients, o.thinkMs, held, joinedIn, L.disconnects, static_cast<double>(L.stats.matches) / elapsed,
+        static_cast<double>(L.stats.moves) / elapsed, p50, p99, serverCpu, cpuPerKiloMove, after.rssKb / 1024.0,
+        after.peakKb / 1024.0, (selfAfter - selfBefore) / elapsed * 100, loadAverage());
     fflush(stdout);
 
     for (ENetHost* h : L.hosts) {
@@ -409,7 +409,8 @@ int main(int argc, char** argv) {
     kill(server, SIGTERM);
     int status = 0;
     waitpid(server, &status, 0);
-    if (!getenv("LOBBY_LOAD_KEEP_LOG")) unlink(logPath); else fprintf(stderr, "server log: %s\n", logPath);
+    if (!getenv("LOBBY_LOAD_KEEP_LOG")) unlink(logPath);
+    else fprintf(stderr, "server log: %s\n", logPath);
     enet_deinitialize();
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 && held == o.clients ? 0 : 1;
 }

@@ -20,8 +20,8 @@ std::string fileUrl(const std::string& absolutePath) {
     static const char hex[] = "0123456789ABCDEF";
     std::string url = "file://";
     for (unsigned char c : absolutePath) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           c == '-' || c == '_' || c == '.' || c == '~' || c == '/';
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == '.' || c == '~' || c == '/';
         if (plain) {
             url += static_cast<char>(c);
         } else {
@@ -53,8 +53,7 @@ void runAboutScreen() {
     Box* license = createMenuButton("ENet License", 0.3, 0.475, 0.4, 0.05, 30, showLicense);
     Box* back = createMenuButton("Back", 0.4, 0.55, 0.2, 0.05, 30, goBack);
 
-    while (screenStep(&backFlag)) {
-    }
+    while (screenStep(&backFlag)) {}
 
     qnDestroyBox(license);
     qnDestroyBox(back);

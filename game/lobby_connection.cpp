@@ -131,21 +131,20 @@ uint8_t serviceLobbyConnection() {
     // again, and ENet's own time-out ends a connection that stays silent.
     while (enet_host_service(host, &event, 0) > 0) {
         switch (event.type) {
-            case ENET_EVENT_TYPE_CONNECT:
-                if (lobbyConnection.state != LinkConnecting) break;
-                lobbyConnection.state = LinkConnected;
-                return ServiceConnected;
-            case ENET_EVENT_TYPE_DISCONNECT:
-                // ENet has reset the peer already: nothing is sent back.
-                lobbyConnection.state = lobbyConnection.state == LinkConnecting ? LinkFailed : LinkClosed;
-                lobbyPeer = nullptr;
-                return ServiceDisconnected;
-            case ENET_EVENT_TYPE_RECEIVE:
-                if (lobbyConnection.state == LinkConnected) dispatchLobbyMessage(event.packet);
-                enet_packet_destroy(event.packet);
-                break;
-            default:
-                break;
+        case ENET_EVENT_TYPE_CONNECT:
+            if (lobbyConnection.state != LinkConnecting) break;
+            lobbyConnection.state = LinkConnected;
+            return ServiceConnected;
+        case ENET_EVENT_TYPE_DISCONNECT:
+            // ENet has reset the peer already: nothing is sent back.
+            lobbyConnection.state = lobbyConnection.state == LinkConnecting ? LinkFailed : LinkClosed;
+            lobbyPeer = nullptr;
+            return ServiceDisconnected;
+        case ENET_EVENT_TYPE_RECEIVE:
+            if (lobbyConnection.state == LinkConnected) dispatchLobbyMessage(event.packet);
+            enet_packet_destroy(event.packet);
+            break;
+        default: break;
         }
     }
     return ServiceQuiet;

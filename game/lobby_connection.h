@@ -54,10 +54,9 @@ uint16_t lobbyHostPort(const char* text, size_t* nameLength);
 void startLobbyConnection(const char* hostText);
 
 // Services the host with timeout 0 again and again while it reports an
-// event (while the name is being looked up: nothing, until it is done). Received messages go to dispatchLobbyMessage while connected. A
-// connect or disconnect event ends the service at once, so that the caller
-// can build or tear down its screen before later events are handled; call
-// again to go on.
+// event (while the name is being looked up: nothing, until it is done). Received messages go to dispatchLobbyMessage
+// while connected. A connect or disconnect event ends the service at once, so that the caller can build or tear down
+// its screen before later events are handled; call again to go on.
 uint8_t serviceLobbyConnection();
 
 // Ends the visit: a connection still asked for or made is the client

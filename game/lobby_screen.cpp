@@ -170,16 +170,15 @@ static void leaveLobbyShown() {
 static bool serviceLobby() {
     for (;;) {
         switch (serviceLobbyConnection()) {
-            case ServiceQuiet:
-                return true;
-            case ServiceConnected:
-                // Events that came with the connection go to the lobby.
-                if (lobby.face == LobbyConnecting) buildLobby();
-                break;
-            case ServiceDisconnected:
-                if (lobby.face == LobbyShown) return false;
-                showFailure();
-                return true;
+        case ServiceQuiet: return true;
+        case ServiceConnected:
+            // Events that came with the connection go to the lobby.
+            if (lobby.face == LobbyConnecting) buildLobby();
+            break;
+        case ServiceDisconnected:
+            if (lobby.face == LobbyShown) return false;
+            showFailure();
+            return true;
         }
     }
 }
@@ -211,24 +210,20 @@ static bool stepShown() {
 
 bool stepLobby() {
     switch (lobby.face) {
-        case LobbyConnecting: return stepConnecting();
-        case LobbyFailed: return stepFailed();
-        default: return stepShown();
+    case LobbyConnecting: return stepConnecting();
+    case LobbyFailed: return stepFailed();
+    default: return stepShown();
     }
 }
 
 void leaveLobby() {
     switch (lobby.face) {
-        case LobbyConnecting:
-            destroyConnectingBoxes();
-            break;
-        case LobbyFailed:
-            qnDestroyBox(lobby.cross);
-            destroyConnectingBoxes();
-            break;
-        default:
-            leaveLobbyShown();
-            break;
+    case LobbyConnecting: destroyConnectingBoxes(); break;
+    case LobbyFailed:
+        qnDestroyBox(lobby.cross);
+        destroyConnectingBoxes();
+        break;
+    default: leaveLobbyShown(); break;
     }
     endLobbyConnection();
     lobby = {};
@@ -236,7 +231,6 @@ void leaveLobby() {
 
 void runLobby() {
     startLobby();
-    while (stepLobby()) {
-    }
+    while (stepLobby()) {}
     leaveLobby();
 }

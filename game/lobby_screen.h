@@ -22,8 +22,8 @@ struct LobbyScreen {
     Box* statusText;  // "Connecting to lobby server...", then "Unable to connect."
     Box* spinner;
     Box* cancelButton;
-    Box* cross;       // the red "X" over the spinner once the connection failed
-    double fade;      // the failed spinner's opacity, 1 down to 0 in a second
+    Box* cross;   // the red "X" over the spinner once the connection failed
+    double fade;  // the failed spinner's opacity, 1 down to 0 in a second
 
     // The lobby.
     Box* playersArea;
@@ -32,9 +32,9 @@ struct LobbyScreen {
     TypingBox* nameTyping;  // on the name box, where a new name is typed
     Box* nameLabel;         // the shown name, or "(using default name)"
     Box* headerLine;
-    Scroll* scroll;         // one row per entry of Players, 20 shown at once
-    char* chosenName;       // last confirmed name; null: the server's default
-    bool inMatch;           // an online match is on the screen
+    Scroll* scroll;    // one row per entry of Players, 20 shown at once
+    char* chosenName;  // last confirmed name; null: the server's default
+    bool inMatch;      // an online match is on the screen
 };
 
 extern LobbyScreen lobby;

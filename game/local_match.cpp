@@ -119,7 +119,6 @@ void leaveLocalMatch() {
 
 void runLocalMatch() {
     buildLocalMatch();
-    while (stepLocalMatch()) {
-    }
+    while (stepLocalMatch()) {}
     leaveLocalMatch();
 }

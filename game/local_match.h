@@ -12,12 +12,12 @@ enum : uint8_t { MatchPlaying = 0, MatchWon = 1, MatchDrawn = 2 };
 // The screen's state while it is shown (built by buildLocalMatch, torn
 // down by leaveLocalMatch).
 struct LocalMatch {
-    Board* board;      // allocated zeroed when the screen is built
+    Board* board;  // allocated zeroed when the screen is built
     bool blueToMove;
     uint8_t outcome;   // MatchPlaying, MatchWon or MatchDrawn
     uint8_t backFlag;  // set by "Back to Main Menu"
     Box* scoreBox;
-    Box* resultBox;    // covers the window while the match is over
+    Box* resultBox;  // covers the window while the match is over
     Box* backButton;
 };
 

@@ -5,8 +5,8 @@
 #include "engine/ui/box.h"
 #include "engine/ui/texture.h"
 #include "game/about_screen.h"
-#include "game/local_match.h"
 #include "game/lobby_screen.h"
+#include "game/local_match.h"
 #include "game/menu_button.h"
 #include "game/screen.h"
 
@@ -29,8 +29,7 @@ void runMainMenu() {
     Box* options = createMenuButton("Options", 0.375, 0.67, 0.25, 0.05, 30, openOptions);
     Box* about = createMenuButton("About", 0.375, 0.58, 0.25, 0.05, 30, chooseAbout);
 
-    while (screenStep(&MenuChoice)) {
-    }
+    while (screenStep(&MenuChoice)) {}
 
     qnDestroyBox(online);
     qnDestroyBox(local);
@@ -40,9 +39,9 @@ void runMainMenu() {
     qnDestroyBox(splash);
 
     switch (MenuChoice) {
-        case MenuLocal: runLocalMatch(); break;
-        case MenuAbout: runAboutScreen(); break;
-        case MenuOnline: runLobby(); break;
-        default: break;
+    case MenuLocal: runLocalMatch(); break;
+    case MenuAbout: runAboutScreen(); break;
+    case MenuOnline: runLobby(); break;
+    default: break;
     }
 }

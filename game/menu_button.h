@@ -5,5 +5,4 @@
 
 struct Box;
 
-Box* createMenuButton(const char* label, double x, double y, double w, double h, uint8_t z,
-                      void (*onClick)(Box* box));
+Box* createMenuButton(const char* label, double x, double y, double w, double h, uint8_t z, void (*onClick)(Box* box));

@@ -51,12 +51,10 @@ void destroyOnlineMatch() {
 void advanceBanner() {
     Box* banner = onlineMatch.matchBanner;
     bannerTime += qnFrameTime();
-    if (bannerTime < 2.0)
-        banner->textureMask = qnWithAlpha(banner->textureMask, 255);
+    if (bannerTime < 2.0) banner->textureMask = qnWithAlpha(banner->textureMask, 255);
     else if (bannerTime < 3.0)
         banner->textureMask = qnWithAlpha(banner->textureMask, qnFractionToByte(3.0 - bannerTime));
-    else
-        banner->visible = false;
+    else banner->visible = false;
     banner->fillColour = qnWithAlpha(banner->fillColour, qnAlpha(banner->textureMask));
 }
 

@@ -4,10 +4,10 @@
 
 const char* lobbyResultText(uint8_t result) {
     switch (result) {
-        case ResultAbandoned: return "Other player abandoned the match.";
-        case ResultRedWins: return "Red wins!";
-        case ResultStalemate: return "Stalemate - nobody wins.";
-        default: return "Blue wins!";
+    case ResultAbandoned: return "Other player abandoned the match.";
+    case ResultRedWins: return "Red wins!";
+    case ResultStalemate: return "Stalemate - nobody wins.";
+    default: return "Blue wins!";
     }
 }
 
@@ -19,8 +19,8 @@ void writePlayerId(uint8_t* at, PlayerId id) {
 }
 
 PlayerId readPlayerId(const uint8_t* at) {
-    return static_cast<PlayerId>(at[0]) | static_cast<PlayerId>(at[1]) << 8 |
-           static_cast<PlayerId>(at[2]) << 16 | static_cast<PlayerId>(at[3]) << 24;
+    return static_cast<PlayerId>(at[0]) | static_cast<PlayerId>(at[1]) << 8 | static_cast<PlayerId>(at[2]) << 16 |
+           static_cast<PlayerId>(at[3]) << 24;
 }
 
 static size_t encodeIdMessage(uint8_t* out, uint8_t type, PlayerId id) {
@@ -87,64 +87,62 @@ bool decodeClientMessage(const uint8_t* data, size_t size, ClientMessage* out) {
     *out = ClientMessage{};
     out->type = data[0];
     switch (data[0]) {
-        case MsgSetName:
-            out->name = data + 1;
-            out->nameLength = size - 1;
-            return true;
-        case MsgInvite:
-        case MsgAcceptInvite:
-            if (size < 5) return false;
-            out->id = readPlayerId(data + 1);
-            return true;
-        case MsgDropCoin:
-            if (size < 2) return false;
-            out->column = data[1];
-            return true;
-        default:
-            return false;
+    case MsgSetName:
+        out->name = data + 1;
+        out->nameLength = size - 1;
+        return true;
+    case MsgInvite:
+    case MsgAcceptInvite:
+        if (size < 5) return false;
+        out->id = readPlayerId(data + 1);
+        return true;
+    case MsgDropCoin:
+        if (size < 2) return false;
+        out->column = data[1];
+        return true;
+    default: return false;
     }
 }
 
 bool dispatchLobbyBytes(const uint8_t* data, size_t size, const LobbyHandlers* h) {
     if (size == 0) return false;
     switch (data[0]) {
-        case MsgPlayerName:
-            if (size < 5) return false;
-            if (h->onPlayerName) h->onPlayerName(readPlayerId(data + 1), size > 5 ? data + 5 : nullptr, size - 5);
-            return true;
-        case MsgInviteReceived:
-            if (size < 5) return false;
-            if (h->onInviteReceived) h->onInviteReceived(readPlayerId(data + 1));
-            return true;
-        case MsgPlayerJoined:
-            if (size < 5) return false;
-            if (h->onPlayerJoined) h->onPlayerJoined(readPlayerId(data + 1));
-            return true;
-        case MsgPlayerLeft:
-            if (size < 5) return false;
-            if (h->onPlayerLeft) h->onPlayerLeft(readPlayerId(data + 1));
-            return true;
-        case MsgPlayerStatus:
-            if (size < 6) return false;
-            if (h->onPlayerStatus) h->onPlayerStatus(readPlayerId(data + 1), data[5] != 0);
-            return true;
-        case MsgMatchEnd:
-            if (size < 2) return false;
-            if (h->onMatchEnd) h->onMatchEnd(data[1]);
-            return true;
-        case MsgTurn:
-            if (size < 2) return false;
-            if (h->onTurn) h->onTurn(data[1] != 0);
-            return true;
-        case MsgCoinPlaced:
-            if (size < 4) return false;
-            if (h->onCoinPlaced) h->onCoinPlaced(data[1], data[2], data[3] != 0);
-            return true;
-        case MsgMatchStart:
-            if (size < 6) return false;
-            if (h->onMatchStart) h->onMatchStart(data[1] != 0, readPlayerId(data + 2));
-            return true;
-        default:
-            return false;
+    case MsgPlayerName:
+        if (size < 5) return false;
+        if (h->onPlayerName) h->onPlayerName(readPlayerId(data + 1), size > 5 ? data + 5 : nullptr, size - 5);
+        return true;
+    case MsgInviteReceived:
+        if (size < 5) return false;
+        if (h->onInviteReceived) h->onInviteReceived(readPlayerId(data + 1));
+        return true;
+    case MsgPlayerJoined:
+        if (size < 5) return false;
+        if (h->onPlayerJoined) h->onPlayerJoined(readPlayerId(data + 1));
+        return true;
+    case MsgPlayerLeft:
+        if (size < 5) return false;
+        if (h->onPlayerLeft) h->onPlayerLeft(readPlayerId(data + 1));
+        return true;
+    case MsgPlayerStatus:
+        if (size < 6) return false;
+        if (h->onPlayerStatus) h->onPlayerStatus(readPlayerId(data + 1), data[5] != 0);
+        return true;
+    case MsgMatchEnd:
+        if (size < 2) return false;
+        if (h->onMatchEnd) h->onMatchEnd(data[1]);
+        return true;
+    case MsgTurn:
+        if (size < 2) return false;
+        if (h->onTurn) h->onTurn(data[1] != 0);
+        return true;
+    case MsgCoinPlaced:
+        if (size < 4) return false;
+        if (h->onCoinPlaced) h->onCoinPlaced(data[1], data[2], data[3] != 0);
+        return true;
+    case MsgMatchStart:
+        if (size < 6) return false;
+        if (h->onMatchStart) h->onMatchStart(data[1] != 0, readPlayerId(data + 2));
+        return true;
+    default: return false;
     }
 }

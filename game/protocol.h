@@ -77,10 +77,10 @@ size_t encodeMatchStart(uint8_t* out, bool playingBlue, PlayerId opponent);
 // A decoded client-to-server message. name points into the decoded bytes.
 struct ClientMessage {
     uint8_t type;
-    PlayerId id;         // MsgInvite, MsgAcceptInvite
-    const uint8_t* name; // MsgSetName: the name's bytes (nameLength 0: default name)
+    PlayerId id;          // MsgInvite, MsgAcceptInvite
+    const uint8_t* name;  // MsgSetName: the name's bytes (nameLength 0: default name)
     size_t nameLength;
-    uint8_t column;      // MsgDropCoin, as sent (not range-checked)
+    uint8_t column;  // MsgDropCoin, as sent (not range-checked)
 };
 
 // Decodes a message from a client: false for an empty message, an unknown
@@ -93,7 +93,7 @@ bool decodeClientMessage(const uint8_t* data, size_t size, ClientMessage* out);
 // keep the pointer. Colours are decoded (0 red, anything else blue); the
 // result code, column and row are passed on as received.
 struct LobbyHandlers {
-    void (*onPlayerName)(PlayerId id, const uint8_t* name, size_t nameLength); // nameLength 0: no name came
+    void (*onPlayerName)(PlayerId id, const uint8_t* name, size_t nameLength);  // nameLength 0: no name came
     void (*onInviteReceived)(PlayerId inviter);
     void (*onPlayerJoined)(PlayerId id);
     void (*onPlayerLeft)(PlayerId id);

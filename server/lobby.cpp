@@ -24,9 +24,7 @@ static void emit(Lobby* l, LobbyOutputKind kind, PlayerId player, const uint8_t*
     l->out.push_back({kind, player, offset, static_cast<uint32_t>(length)});
 }
 
-static void sendTo(Lobby* l, PlayerId to, const uint8_t* bytes, size_t length) {
-    emit(l, OutSend, to, bytes, length);
-}
+static void sendTo(Lobby* l, PlayerId to, const uint8_t* bytes, size_t length) { emit(l, OutSend, to, bytes, length); }
 
 static void broadcastExcept(Lobby* l, PlayerId except, const uint8_t* bytes, size_t length) {
     emit(l, OutBroadcast, except, bytes, length);
@@ -112,10 +110,8 @@ static void setName(Lobby* l, LobbyPlayer* p, const ClientMessage& msg) {
     p->name.assign(reinterpret_cast<const char*>(clean), n);
     uint8_t m[5 + LobbyNameMax];
     broadcastExcept(l, p->id, m, encodeNameOf(m, *p));
-    if (n)
-        logLine(l, "name #%u: \"%s\"", p->id, p->name.c_str());
-    else
-        logLine(l, "name #%u: (default)", p->id);
+    if (n) logLine(l, "name #%u: \"%s\"", p->id, p->name.c_str());
+    else logLine(l, "name #%u: (default)", p->id);
 }
 
 static void invite(Lobby* l, LobbyPlayer* p, PlayerId to) {
@@ -156,7 +152,8 @@ static void dropCoin(Lobby* l, LobbyPlayer* p, uint8_t column) {
     size_t n = encodeCoinPlaced(m, column, static_cast<uint8_t>(row), blue);
     sendTo(l, match.red, m, n);
     sendTo(l, match.blue, m, n);
-    if (checkWin(&match.board, column, row, mover)) return endMatch(l, &match, blue ? ResultBlueWins : ResultRedWins, 0);
+    if (checkWin(&match.board, column, row, mover))
+        return endMatch(l, &match, blue ? ResultBlueWins : ResultRedWins, 0);
     if (boardFull(&match.board)) return endMatch(l, &match, ResultStalemate, 0);
     match.blueToMove = !blue;
     n = encodeTurn(m, match.blueToMove);
@@ -203,12 +200,14 @@ PlayerId lobbyConnect(Lobby* l, double now, const char* from) {
 // dropped. Disconnects (and removes) a player deep in debt.
 static bool spendBudget(Lobby* l, LobbyPlayer* p, double cost, double now) {
     const LobbyLimits& lim = l->limits;
-    if (now > p->budgetTime) p->budget = std::min(lim.budgetBurst, p->budget + (now - p->budgetTime) * lim.budgetPerSecond);
+    if (now > p->budgetTime)
+        p->budget = std::min(lim.budgetBurst, p->budget + (now - p->budgetTime) * lim.budgetPerSecond);
     p->budgetTime = std::max(p->budgetTime, now);
     p->budget -= cost;
     if (p->budget >= 0) {
-        if (p->overBudget) logLine(l, "#%u back within its message budget after %llu dropped messages", p->id,
-                                   static_cast<unsigned long long>(p->dropped));
+        if (p->overBudget)
+            logLine(l, "#%u back within its message budget after %llu dropped messages", p->id,
+                    static_cast<unsigned long long>(p->dropped));
         p->overBudget = false;
         p->dropped = 0;
         return true;
@@ -238,17 +237,15 @@ void lobbyReceive(Lobby* l, PlayerId id, const uint8_t* data, size_t size, doubl
     if (!spendBudget(l, p, cost, now)) return;
     if (!valid) {
         char what[64];
-        if (size == 0)
-            snprintf(what, sizeof what, "empty message");
-        else
-            snprintf(what, sizeof what, "malformed message (type %u, %zu bytes)", data[0], size);
+        if (size == 0) snprintf(what, sizeof what, "empty message");
+        else snprintf(what, sizeof what, "malformed message (type %u, %zu bytes)", data[0], size);
         return ignore(l, p, what);
     }
     switch (msg.type) {
-        case MsgSetName: return setName(l, p, msg);
-        case MsgInvite: return invite(l, p, msg.id);
-        case MsgAcceptInvite: return accept(l, p, msg.id);
-        case MsgDropCoin: return dropCoin(l, p, msg.column);
+    case MsgSetName: return setName(l, p, msg);
+    case MsgInvite: return invite(l, p, msg.id);
+    case MsgAcceptInvite: return accept(l, p, msg.id);
+    case MsgDropCoin: return dropCoin(l, p, msg.column);
     }
 }
 

@@ -48,8 +48,8 @@ struct LobbyMatch {
 
 struct LobbyPlayer {
     PlayerId id;
-    std::string name;       // empty: the default name
-    PlayerId opponent = 0;  // 0: free
+    std::string name;                        // empty: the default name
+    PlayerId opponent = 0;                   // 0: free
     std::unordered_set<PlayerId> invited;    // open invitations it sent
     std::unordered_set<PlayerId> invitedBy;  // open invitations it received
     double budget = 0, budgetTime = 0;
@@ -63,8 +63,8 @@ struct LobbyStats {
 
 struct Lobby {
     LobbyLimits limits;
-    PlayerId nextId = 1;  // ids start at 1 and are never reused
-    std::map<PlayerId, LobbyPlayer> players;  // by id, which is join order
+    PlayerId nextId = 1;                               // ids start at 1 and are never reused
+    std::map<PlayerId, LobbyPlayer> players;           // by id, which is join order
     std::unordered_map<PlayerId, LobbyMatch> matches;  // by the red player's id
     LobbyStats stats = {};
     // Output of the events since the last lobbyClearOutput, in order.

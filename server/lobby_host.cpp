@@ -34,8 +34,8 @@ struct Host {
     ENetHost* enet = nullptr;
     Lobby lobby;
     std::unordered_map<PlayerId, Link> links;
-    std::vector<PlayerId> touched;    // links handed messages since the last send
-    std::vector<PlayerId> backlogged; // links with held messages (may hold stale ids)
+    std::vector<PlayerId> touched;     // links handed messages since the last send
+    std::vector<PlayerId> backlogged;  // links with held messages (may hold stale ids)
     // Scratch lists of topUp, kept so that their room is reused: a fresh
     // large allocation every round makes malloc consolidate its free lists.
     std::vector<PlayerId> still, tooSlow;
@@ -181,37 +181,35 @@ void flush(Host* h) {
 
 void handle(Host* h, const ENetEvent& e) {
     switch (e.type) {
-        case ENET_EVENT_TYPE_CONNECT: {
-            char from[96];
-            describe(e.peer->address, from, sizeof from);
-            const PlayerId id = lobbyConnect(&h->lobby, secondsNow(), from);
-            if (!id) {
-                enet_peer_disconnect_now(e.peer, 0);
-                break;
-            }
-            // ENet shrinks a peer's window of reliable data in flight when
-            // round trips lengthen, and then walks the whole backlog on every
-            // service: a newcomer's burst of announcements under load would
-            // stall the loop for everybody. Keep the full window.
-            enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
-                                         ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
-            e.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
-            h->links[id].peer = e.peer;
+    case ENET_EVENT_TYPE_CONNECT: {
+        char from[96];
+        describe(e.peer->address, from, sizeof from);
+        const PlayerId id = lobbyConnect(&h->lobby, secondsNow(), from);
+        if (!id) {
+            enet_peer_disconnect_now(e.peer, 0);
             break;
         }
-        case ENET_EVENT_TYPE_RECEIVE:
-            if (PlayerId id = idOf(e.peer))
-                lobbyReceive(&h->lobby, id, e.packet->data, e.packet->dataLength, secondsNow());
-            enet_packet_destroy(e.packet);
-            break;
-        case ENET_EVENT_TYPE_DISCONNECT:
-            if (PlayerId id = idOf(e.peer)) {
-                dropLink(h, id);
-                lobbyDisconnect(&h->lobby, id);
-            }
-            break;
-        default:
-            break;
+        // ENet shrinks a peer's window of reliable data in flight when
+        // round trips lengthen, and then walks the whole backlog on every
+        // service: a newcomer's burst of announcements under load would
+        // stall the loop for everybody. Keep the full window.
+        enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION,
+                                     0);
+        e.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+        h->links[id].peer = e.peer;
+        break;
+    }
+    case ENET_EVENT_TYPE_RECEIVE:
+        if (PlayerId id = idOf(e.peer)) lobbyReceive(&h->lobby, id, e.packet->data, e.packet->dataLength, secondsNow());
+        enet_packet_destroy(e.packet);
+        break;
+    case ENET_EVENT_TYPE_DISCONNECT:
+        if (PlayerId id = idOf(e.peer)) {
+            dropLink(h, id);
+            lobbyDisconnect(&h->lobby, id);
+        }
+        break;
+    default: break;
     }
     flush(h);
 }

@@ -4,8 +4,8 @@
 
 #include "server/options.h"
 
-constexpr size_t LobbyMaxPacket = 1024;          // bytes in one message from a peer
-constexpr size_t LobbyMaxWaitingData = 64 * 1024; // bytes a peer may have queued at the host
+constexpr size_t LobbyMaxPacket = 1024;            // bytes in one message from a peer
+constexpr size_t LobbyMaxWaitingData = 64 * 1024;  // bytes a peer may have queued at the host
 // Messages handed to ENet for one peer are held back once this much message
 // data is on its way and unacknowledged: ENet's per-peer bookkeeping grows
 // with the number of messages in flight, so a newcomer's announcement of

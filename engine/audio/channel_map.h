@@ -8,7 +8,9 @@ inline void qnAddFrame(float* o, const float* s, float g);
 
 // One channel reaches every output channel.
 template <>
-inline void qnAddFrame<1, 1>(float* o, const float* s, float g) { o[0] += s[0] * g; }
+inline void qnAddFrame<1, 1>(float* o, const float* s, float g) {
+    o[0] += s[0] * g;
+}
 template <>
 inline void qnAddFrame<1, 2>(float* o, const float* s, float g) {
     const float v = s[0] * g;
@@ -27,7 +29,9 @@ inline void qnAddFrame<1, 6>(float* o, const float* s, float g) {
 }
 
 template <>
-inline void qnAddFrame<2, 1>(float* o, const float* s, float g) { o[0] += (s[0] + s[1]) * g * 0.5f; }
+inline void qnAddFrame<2, 1>(float* o, const float* s, float g) {
+    o[0] += (s[0] + s[1]) * g * 0.5f;
+}
 template <>
 inline void qnAddFrame<2, 2>(float* o, const float* s, float g) {
     o[0] += s[0] * g;

@@ -65,7 +65,7 @@ void mixRun<1, 2>(const float* base, uint32_t stride, uint64_t fraction, uint64_
         fraction += step;
         const __m128 b = _mm_load_ss(base + (fraction >> 32) * stride);
         fraction += step;
-        const __m128 ab = _mm_unpacklo_ps(a, b);  // a b . .
+        const __m128 ab = _mm_unpacklo_ps(a, b);   // a b . .
         const __m128 s = _mm_unpacklo_ps(ab, ab);  // a a b b
         _mm_storeu_ps(out + 2 * k, _mm_add_ps(_mm_loadu_ps(out + 2 * k), _mm_mul_ps(s, g)));
     }
@@ -76,8 +76,8 @@ void mixRun<1, 2>(const float* base, uint32_t stride, uint64_t fraction, uint64_
 // One Sound over the whole buffer, SC source channels (read `stride` apart)
 // into OC output channels.
 template <int SC, int OC>
-static void mixSound(Sound* sound, const float* samples, uint32_t stride, uint64_t frames, bool finished,
-                     float step, float* out, uint32_t outFrames) {
+static void mixSound(Sound* sound, const float* samples, uint32_t stride, uint64_t frames, bool finished, float step,
+                     float* out, uint32_t outFrames) {
     uint64_t position = sound->position;
     const float f = sound->fraction;
     uint64_t fraction = f >= 0 && f < 1 ? static_cast<uint64_t>(static_cast<double>(f) * kFixedOne) : 0;
@@ -140,8 +140,6 @@ void qnMixSound(Sound* sound, float* mix, uint32_t frames, uint8_t channels, int
     const uint64_t available = source->frames.load(std::memory_order_acquire);
     const float step = qnSoundStep(static_cast<double>(source->rate) * sound->speed / frequency, kMaxMixStep);
     const uint32_t stride = source->channels ? source->channels : 1;
-    mixFnFor(source->channels, channels)(sound, source->samples, stride, available, finished, step, mix,
-                                         frames);
+    mixFnFor(source->channels, channels)(sound, source->samples, stride, available, finished, step, mix, frames);
     if (sound->position >= available && finished) qnSoundAtEnd(sound, available);
 }
-

@@ -26,10 +26,8 @@ static bool supportedFormat(SDL_AudioFormat format) {
     case AUDIO_U16LSB:
     case AUDIO_S16LSB:
     case AUDIO_S32LSB:
-    case AUDIO_F32LSB:
-        return true;
-    default:
-        return false;
+    case AUDIO_F32LSB: return true;
+    default: return false;
     }
 }
 
@@ -76,13 +74,10 @@ void qnSetMixCallback(MixCallback callback) {
 uint32_t qnBytesPerSample(SDL_AudioFormat format) {
     switch (format) {
     case AUDIO_U16LSB:
-    case AUDIO_S16LSB:
-        return 2;
+    case AUDIO_S16LSB: return 2;
     case AUDIO_S32LSB:
-    case AUDIO_F32LSB:
-        return 4;
-    default:
-        return 1;
+    case AUDIO_F32LSB: return 4;
+    default: return 1;
     }
 }
 
@@ -130,8 +125,7 @@ void qnConvertMix(const float* mix, uint64_t count, SDL_AudioFormat format, uint
         for (uint64_t i = 0; i < count; i++) store(out, i, static_cast<int8_t>(clipUnit(mix[i]) * 127));
         break;
     case AUDIO_U16LSB:
-        for (uint64_t i = 0; i < count; i++)
-            store(out, i, static_cast<uint16_t>((1 + clipUnit(mix[i])) * 32767));
+        for (uint64_t i = 0; i < count; i++) store(out, i, static_cast<uint16_t>((1 + clipUnit(mix[i])) * 32767));
         break;
     case AUDIO_S16LSB: {
         uint64_t i = 0;

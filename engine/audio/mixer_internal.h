@@ -9,9 +9,9 @@
 
 struct AudioDevice {
     bool audioOpen;
-    SDL_AudioSpec spec;   // as opened (completed by SDL)
-    float* mixBuffer;     // channels x frames per buffer
-    uint64_t mixSize;     // floats in mixBuffer
+    SDL_AudioSpec spec;  // as opened (completed by SDL)
+    float* mixBuffer;    // channels x frames per buffer
+    uint64_t mixSize;    // floats in mixBuffer
     MixCallback mixCallback;
 };
 

@@ -10,8 +10,7 @@ List qnSounds = qnListMake("Quarn: Sounds", QN_INDEX_FIELD(Sound, listIndex), fa
 Allocator qnSoundAllocator =
     qnAllocatorMake("Quarn: Sound Allocator", sizeof(Sound), QN_INDEX_FIELD(Sound, slot), 384, false);
 
-Sound* qnCreateSound(SoundSource* source, bool autoFree, bool playing, bool looping, double volume,
-                     double speed) {
+Sound* qnCreateSound(SoundSource* source, bool autoFree, bool playing, bool looping, double volume, double speed) {
     SDL_LockAudio();
     Sound* sound = static_cast<Sound*>(qnAllocatorTake(&qnSoundAllocator));
     sound->source = source;

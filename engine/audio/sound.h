@@ -26,16 +26,15 @@ struct Sound {
     float speed;        // 1 plays at the source's own rate
     float fraction;     // fractional part of the play position, in [0, 1)
     bool playing;
-    bool looping;       // at the end of a finished source, wrap to its start
-    bool autoFree;      // collected once it has nothing more to play
+    bool looping;   // at the end of a finished source, wrap to its start
+    bool autoFree;  // collected once it has nothing more to play
 };
 
-extern List qnSounds;              // "Quarn: Sounds"
-extern Allocator qnSoundAllocator; // "Quarn: Sound Allocator"
+extern List qnSounds;               // "Quarn: Sounds"
+extern Allocator qnSoundAllocator;  // "Quarn: Sound Allocator"
 
 // Registers a Sound at position 0 (under the audio lock).
-Sound* qnCreateSound(SoundSource* source, bool autoFree, bool playing, bool looping, double volume,
-                     double speed);
+Sound* qnCreateSound(SoundSource* source, bool autoFree, bool playing, bool looping, double volume, double speed);
 // Back to the start, playing (under the audio lock).
 void qnRestartSound(Sound* sound);
 

@@ -24,8 +24,6 @@ inline void qnSoundStepOnce(Sound* sound, float step) {
 // wrap when looping, otherwise stop. A looping Sound on a source with no
 // frames has nowhere to wrap to: it stays at the start, with nothing to play.
 inline void qnSoundAtEnd(Sound* sound, uint64_t frames) {
-    if (!sound->looping)
-        qnStopSound(sound);
-    else
-        sound->position = frames ? sound->position % frames : 0;
+    if (!sound->looping) qnStopSound(sound);
+    else sound->position = frames ? sound->position % frames : 0;
 }

@@ -12,10 +12,9 @@
 #include "engine/base/text.h"
 #include "engine/core/gc.h"
 
-List qnSoundSources =
-    qnListMake("Quarn: Sound Sources", QN_INDEX_FIELD(SoundSource, listIndex), false, 8, true);
-Allocator qnSoundSourceAllocator = qnAllocatorMake("Quarn: Sound Source Allocator", sizeof(SoundSource),
-                                                   QN_INDEX_FIELD(SoundSource, slot), 24, false);
+List qnSoundSources = qnListMake("Quarn: Sound Sources", QN_INDEX_FIELD(SoundSource, listIndex), false, 8, true);
+Allocator qnSoundSourceAllocator =
+    qnAllocatorMake("Quarn: Sound Source Allocator", sizeof(SoundSource), QN_INDEX_FIELD(SoundSource, slot), 24, false);
 
 static SoundSource* findSource(const char* path) {
     for (uint64_t i = 0; i < qnSoundSources.count; i++) {
@@ -38,10 +37,8 @@ static SoundSource* startLoad(const char* path, int (*loader)(void*), const char
     // The record is complete before the thread exists: creating the thread
     // orders these writes before everything the loader does.
     SDL_Thread* thread = SDL_CreateThread(loader, threadName, source);
-    if (thread)
-        SDL_DetachThread(thread);
-    else
-        qnFailLoad(source);  // no loader will ever finish it: finish it here, empty
+    if (thread) SDL_DetachThread(thread);
+    else qnFailLoad(source);  // no loader will ever finish it: finish it here, empty
     qnListAdd(&qnSoundSources, source);
     return source;
 }
@@ -66,9 +63,7 @@ void qnBeginLoad(SoundSource* source, float* samples, uint32_t rate, uint8_t cha
     source->loadState.store(QN_LOAD_LOADING, std::memory_order_release);
 }
 
-void qnPublishFrames(SoundSource* source, uint32_t frames) {
-    source->frames.store(frames, std::memory_order_release);
-}
+void qnPublishFrames(SoundSource* source, uint32_t frames) { source->frames.store(frames, std::memory_order_release); }
 
 void qnEndLoad(SoundSource* source) { source->loadState.store(QN_LOAD_FINISHED, std::memory_order_release); }
 

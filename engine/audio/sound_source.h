@@ -27,8 +27,8 @@ struct SoundSource {
 
 enum : uint8_t { QN_LOAD_QUEUED = 0, QN_LOAD_LOADING = 1, QN_LOAD_FINISHED = 2 };
 
-extern List qnSoundSources;                 // "Quarn: Sound Sources"
-extern Allocator qnSoundSourceAllocator;    // "Quarn: Sound Source Allocator"
+extern List qnSoundSources;               // "Quarn: Sound Sources"
+extern Allocator qnSoundSourceAllocator;  // "Quarn: Sound Source Allocator"
 
 // Return the registered source of that path (whatever format it was loaded
 // as), or register a new one and start its loader thread, returning before

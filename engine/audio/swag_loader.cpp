@@ -16,13 +16,11 @@ static constexpr uint32_t kChunkFrames = 4096;  // frames read and published at 
 static uint16_t u16At(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 static uint32_t u32At(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
 }
 
-static bool readAll(SDL_RWops* file, void* out, size_t bytes) {
-    return SDL_RWread(file, out, 1, bytes) == bytes;
-}
+static bool readAll(SDL_RWops* file, void* out, size_t bytes) { return SDL_RWread(file, out, 1, bytes) == bytes; }
 
 static int failed(SoundSource* source, SDL_RWops* file) {
     if (file) SDL_RWclose(file);

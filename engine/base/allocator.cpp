@@ -38,8 +38,7 @@ static void removeBlock(Allocator* a, uint64_t b) {
     if (b != a->blockCount) {
         uint64_t last = a->blockCount;
         a->blocks[b] = a->blocks[last];
-        std::memcpy(a->bitmap + b * bytesPerBlock(a), a->bitmap + last * bytesPerBlock(a),
-                    bytesPerBlock(a));
+        std::memcpy(a->bitmap + b * bytesPerBlock(a), a->bitmap + last * bytesPerBlock(a), bytesPerBlock(a));
         if (a->indexOffset >= 0) {
             // Every slot of the moved block, used or not, renames itself.
             // Unused slots hold whatever was there: wrap-around arithmetic
@@ -56,8 +55,8 @@ static void removeBlock(Allocator* a, uint64_t b) {
     a->bitmap = static_cast<uint8_t*>(qnRealloc(a->bitmap, a->blockCount * bytesPerBlock(a)));
 }
 
-Allocator* qnAllocatorInit(Allocator* allocator, const char* name, uint64_t itemSize,
-                           int64_t indexOffset, uint64_t perBlock, bool releaseEmpty) {
+Allocator* qnAllocatorInit(Allocator* allocator, const char* name, uint64_t itemSize, int64_t indexOffset,
+                           uint64_t perBlock, bool releaseEmpty) {
     *allocator = qnAllocatorMake(name, itemSize, indexOffset, perBlock, releaseEmpty);
     return allocator;
 }
@@ -106,8 +105,7 @@ void qnAllocatorFree(Allocator* a, void* record) {
             return;
         }
         if (!(a->bitmap[s / 8] & (1u << (s % 8)))) {
-            std::printf("<Allocator \"%s\"> Attempt to remove item that is not marked as allocated.\n",
-                        a->name);
+            std::printf("<Allocator \"%s\"> Attempt to remove item that is not marked as allocated.\n", a->name);
             return;
         }
     } else {
@@ -119,9 +117,10 @@ void qnAllocatorFree(Allocator* a, void* record) {
             if (r >= start && r - start < span) break;
         }
         if (b == a->blockCount) {
-            std::printf("<Allocator \"%s\"> Attempt to remove item that was not in allocator. "
-                        "(Searched %llu blocks.)\n",
-                        a->name, static_cast<unsigned long long>(a->blockCount));
+            std::printf(
+                "<Allocator \"%s\"> Attempt to remove item that was not in allocator. "
+                "(Searched %llu blocks.)\n",
+                a->name, static_cast<unsigned long long>(a->blockCount));
             return;
         }
         s = b * a->perBlock + (r - reinterpret_cast<uintptr_t>(a->blocks[b])) / a->itemSize;
@@ -152,10 +151,8 @@ void qnAllocatorRelease(Allocator* a) {
 
 uint64_t qnAllocatorCompact(Allocator* a) {
     for (uint64_t b = 0; b < a->blockCount;) {
-        if (blockEmpty(a, b))
-            removeBlock(a, b);  // position b now holds what was the last block
-        else
-            b++;
+        if (blockEmpty(a, b)) removeBlock(a, b);  // position b now holds what was the last block
+        else b++;
     }
     return a->blockCount;
 }

@@ -12,25 +12,24 @@
 #include "engine/base/index_field.h"
 
 struct Allocator {
-    const char* name;   // for diagnostics only
-    void** blocks;      // one entry per block of perBlock records
-    uint8_t* bitmap;    // one bit per slot, least significant bit first
+    const char* name;  // for diagnostics only
+    void** blocks;     // one entry per block of perBlock records
+    uint8_t* bitmap;   // one bit per slot, least significant bit first
     uint64_t itemSize;
     uint64_t perBlock;  // always a multiple of 8
     uint64_t blockCount;
     int64_t indexOffset;
-    uint64_t searchFrom;  // slot at which the next free-slot search starts
-    uint8_t releaseEmpty; // free a block as soon as it holds no record
+    uint64_t searchFrom;   // slot at which the next free-slot search starts
+    uint8_t releaseEmpty;  // free a block as soon as it holds no record
 };
 
-constexpr Allocator qnAllocatorMake(const char* name, uint64_t itemSize, int64_t indexOffset,
-                                    uint64_t perBlock, bool releaseEmpty) {
-    return Allocator{name, nullptr, nullptr, itemSize, (perBlock + 7) / 8 * 8, 0, indexOffset, 0,
-                     releaseEmpty};
+constexpr Allocator qnAllocatorMake(const char* name, uint64_t itemSize, int64_t indexOffset, uint64_t perBlock,
+                                    bool releaseEmpty) {
+    return Allocator{name, nullptr, nullptr, itemSize, (perBlock + 7) / 8 * 8, 0, indexOffset, 0, releaseEmpty};
 }
 
-Allocator* qnAllocatorInit(Allocator* allocator, const char* name, uint64_t itemSize,
-                           int64_t indexOffset, uint64_t perBlock, bool releaseEmpty);
+Allocator* qnAllocatorInit(Allocator* allocator, const char* name, uint64_t itemSize, int64_t indexOffset,
+                           uint64_t perBlock, bool releaseEmpty);
 void* qnAllocatorTake(Allocator* allocator);
 void qnAllocatorFree(Allocator* allocator, void* record);
 // Frees every slot but keeps the blocks (and searchFrom); with releaseEmpty,

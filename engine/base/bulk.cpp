@@ -13,8 +13,8 @@ Allocator qnScheduledCallAllocator =
 
 struct BulkWorker {
     SDL_Thread* thread;
-    void** items;        // first item pointer of this worker's chunk
-    uint64_t count;      // may be 0
+    void** items;    // first item pointer of this worker's chunk
+    uint64_t count;  // may be 0
     SDL_sem* startSignal;
 };
 

@@ -13,8 +13,8 @@ struct ScheduledCall {
     void* arg;
 };
 
-extern List qnScheduledCalls;              // "Quarn: Scheduled Calls"
-extern Allocator qnScheduledCallAllocator; // "Quarn: Scheduled Call Allocator"
+extern List qnScheduledCalls;               // "Quarn: Scheduled Calls"
+extern Allocator qnScheduledCallAllocator;  // "Quarn: Scheduled Call Allocator"
 
 // Creates the scheduled-call mutex and one worker per logical processor
 // (none on a single processor, where every pass runs on the caller).

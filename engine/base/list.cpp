@@ -22,8 +22,7 @@ static void releaseStorage(List* list) {
     list->capacity = 0;
 }
 
-List* qnListInit(List* list, const char* name, int64_t indexOffset, bool ordered,
-                 uint64_t growStep, bool shrink) {
+List* qnListInit(List* list, const char* name, int64_t indexOffset, bool ordered, uint64_t growStep, bool shrink) {
     *list = qnListMake(name, indexOffset, ordered, growStep, shrink);
     return list;
 }
@@ -52,8 +51,7 @@ void qnListRemove(List* list, void* item) {
             return;
         }
         if (list->items[i] != item) {
-            std::printf("<List \"%s\"> Attempt to remove item with an index it did not own.\n",
-                        list->name);
+            std::printf("<List \"%s\"> Attempt to remove item with an index it did not own.\n", list->name);
             return;
         }
     }
@@ -66,8 +64,7 @@ void qnListRemove(List* list, void* item) {
     if (list->ordered) {
         std::memmove(&list->items[i], &list->items[i + 1], (list->count - i) * sizeof(void*));
         if (list->indexOffset >= 0)
-            for (uint64_t k = i; k < list->count; k++)
-                writeIndex(list, list->items[k], static_cast<int64_t>(k));
+            for (uint64_t k = i; k < list->count; k++) writeIndex(list, list->items[k], static_cast<int64_t>(k));
     } else {
         list->items[i] = list->items[list->count];
         if (list->indexOffset >= 0) writeIndex(list, list->items[i], static_cast<int64_t>(i));

@@ -12,25 +12,23 @@
 #include "engine/base/index_field.h"
 
 struct List {
-    const char* name;     // for diagnostics only; not owned
-    void** items;         // null while capacity is 0
+    const char* name;  // for diagnostics only; not owned
+    void** items;      // null while capacity is 0
     uint64_t count;
     uint64_t growStep;    // slots added when full, removed at a time when shrinking
     int64_t indexOffset;  // byte offset of the items' index field; negative: none
     uint64_t capacity;
-    uint8_t ordered;      // removal keeps the order of the remaining items
-    uint8_t shrink;       // removal gives storage back
+    uint8_t ordered;  // removal keeps the order of the remaining items
+    uint8_t shrink;   // removal gives storage back
 };
 
 // For registries: a List usable from static (constant) initialisation, so it
 // exists before any code runs. Same result as qnListInit.
-constexpr List qnListMake(const char* name, int64_t indexOffset, bool ordered, uint64_t growStep,
-                          bool shrink) {
+constexpr List qnListMake(const char* name, int64_t indexOffset, bool ordered, uint64_t growStep, bool shrink) {
     return List{name, nullptr, 0, growStep, indexOffset, 0, ordered, shrink};
 }
 
-List* qnListInit(List* list, const char* name, int64_t indexOffset, bool ordered,
-                 uint64_t growStep, bool shrink);
+List* qnListInit(List* list, const char* name, int64_t indexOffset, bool ordered, uint64_t growStep, bool shrink);
 void qnListAdd(List* list, void* item);
 void qnListRemove(List* list, void* item);
 // Calls fn (if given) on every item from position 0, re-reading count before

@@ -10,13 +10,13 @@ uint64_t qnStrLen(const char* text);
 // Same pointer: true. Exactly one absent: true if the other is empty.
 // Otherwise a byte comparison, case-sensitive.
 bool qnStrEqual(const char* a, const char* b);
-char* qnStrDup(const char* text);                // absent for absent
-char* qnStrConcat(const char* a, const char* b); // both absent: absent
-char* qnStrDropLast(const char* text);           // absent below 2 bytes
+char* qnStrDup(const char* text);                 // absent for absent
+char* qnStrConcat(const char* a, const char* b);  // both absent: absent
+char* qnStrDropLast(const char* text);            // absent below 2 bytes
 char* qnStrAppendChar(const char* text, char c);
 
 // Offered for completeness; the game does not need them.
-char* qnStrDropFirst(const char* text);          // absent below 2 bytes
+char* qnStrDropFirst(const char* text);  // absent below 2 bytes
 char* qnStrPrependChar(const char* text, char c);
 // In-place forms: replace *text by the result and free the old text.
 void qnStrDropLastInPlace(char** text);

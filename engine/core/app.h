@@ -38,10 +38,10 @@ void qnSetMuteWhileAway(bool on);
 double qnMasterVolume();
 void qnSetMasterVolume(double volume);
 
-double qnFrameTime();                 // duration of the last frame, seconds
-void qnPointer(double* x, double* y); // window-relative; either output may be null
-bool qnHasFocus();                    // as seen by the last frame
-double qnWindowAspect();              // width / height, queried now
+double qnFrameTime();                  // duration of the last frame, seconds
+void qnPointer(double* x, double* y);  // window-relative; either output may be null
+bool qnHasFocus();                     // as seen by the last frame
+double qnWindowAspect();               // width / height, queried now
 SDL_Window* qnWindow();
 
 // A copy of the key-bind List record, to walk the binds without changing it.

@@ -15,8 +15,8 @@
 #include "engine/ui/typing_box.h"
 
 FrameState qnFrameState = {
-    0, 0.0, true, 0, 16.0 / 9.0, 16.0f / 9.0f, 9.0 / 16.0, 9.0f / 16.0f, 1280, 720,
-    0.5, 0.5, 0.0, true, nullptr, nullptr, nullptr, nullptr,
+    0,   0.0, true, 0,   16.0 / 9.0, 16.0f / 9.0f, 9.0 / 16.0, 9.0f / 16.0f, 1280,
+    720, 0.5, 0.5,  0.0, true,       nullptr,      nullptr,    nullptr,      nullptr,
 };
 
 void qnSetEventCallback(void (*callback)(SDL_Event* event)) { qnFrameState.eventCallback = callback; }
@@ -93,31 +93,31 @@ static void routeWheel(const SDL_MouseWheelEvent& wheel) {
 
 static void routeEvent(SDL_Event& e) {
     switch (e.type) {
-        case SDL_QUIT: qnEngine.quitRequested = true; break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) glViewport(0, 0, e.window.data1, e.window.data2);
-            else if (e.window.event == SDL_WINDOWEVENT_CLOSE) qnEngine.quitRequested = true;
-            break;
-        case SDL_KEYDOWN: routeKeyDown(e.key); break;
-        case SDL_KEYUP: qnKeyUp(qnKeyboardInput(static_cast<uint32_t>(e.key.keysym.sym))); break;
-        case SDL_TEXTINPUT:
-            if (qnActiveTypingBox) qnTypingBoxInput(e.text.text);
-            break;
-        case SDL_MOUSEBUTTONDOWN: routeMouseDown(e.button); break;
-        case SDL_MOUSEBUTTONUP: routeMouseUp(e.button); break;
-        case SDL_MOUSEWHEEL: routeWheel(e.wheel); break;
-        case SDL_DROPFILE:
-            if (qnFrameState.dropFileCallback) qnFrameState.dropFileCallback(e.drop.file);
-            SDL_free(e.drop.file);
-            break;
-        default:
-            if (qnFrameState.unhandledEventCallback) {
-                SDL_Event copy = e;
-                qnFrameState.unhandledEventCallback(&copy);
-            }
-            // Dropped text carries storage of its own, like a dropped file.
-            if (e.type == SDL_DROPTEXT) SDL_free(e.drop.file);
-            break;
+    case SDL_QUIT: qnEngine.quitRequested = true; break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) glViewport(0, 0, e.window.data1, e.window.data2);
+        else if (e.window.event == SDL_WINDOWEVENT_CLOSE) qnEngine.quitRequested = true;
+        break;
+    case SDL_KEYDOWN: routeKeyDown(e.key); break;
+    case SDL_KEYUP: qnKeyUp(qnKeyboardInput(static_cast<uint32_t>(e.key.keysym.sym))); break;
+    case SDL_TEXTINPUT:
+        if (qnActiveTypingBox) qnTypingBoxInput(e.text.text);
+        break;
+    case SDL_MOUSEBUTTONDOWN: routeMouseDown(e.button); break;
+    case SDL_MOUSEBUTTONUP: routeMouseUp(e.button); break;
+    case SDL_MOUSEWHEEL: routeWheel(e.wheel); break;
+    case SDL_DROPFILE:
+        if (qnFrameState.dropFileCallback) qnFrameState.dropFileCallback(e.drop.file);
+        SDL_free(e.drop.file);
+        break;
+    default:
+        if (qnFrameState.unhandledEventCallback) {
+            SDL_Event copy = e;
+            qnFrameState.unhandledEventCallback(&copy);
+        }
+        // Dropped text carries storage of its own, like a dropped file.
+        if (e.type == SDL_DROPTEXT) SDL_free(e.drop.file);
+        break;
     }
 }
 

@@ -9,11 +9,11 @@
 union SDL_Event;
 
 struct FrameState {
-    uint64_t frameStart;   // high-resolution counter at the start of the last frame
-    double frameTime;      // seconds between the starts of the last two frames
+    uint64_t frameStart;  // high-resolution counter at the start of the last frame
+    double frameTime;     // seconds between the starts of the last two frames
     std::atomic<bool> hasFocus;
-    uint8_t throttleDelay; // ms slept by the last frame
-    double windowAspect;   // width / height in pixels, taken once per frame
+    uint8_t throttleDelay;  // ms slept by the last frame
+    double windowAspect;    // width / height in pixels, taken once per frame
     float windowAspectF;
     double inverseAspect;
     float inverseAspectF;

@@ -71,6 +71,4 @@ void qnRemovePreRenderHook(PreRenderHook fn) { qnListRemove(&qnPreRenderHooks, a
 void qnAddZHook(ZHook* hook) { qnListAdd(&qnZHooks, hook); }
 void qnRemoveZHook(ZHook* hook) { qnListRemove(&qnZHooks, hook); }
 
-void qnFreeGCHooks() {
-    qnListClear(&qnGCHooks, std::free, true);
-}
+void qnFreeGCHooks() { qnListClear(&qnGCHooks, std::free, true); }

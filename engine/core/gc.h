@@ -22,11 +22,11 @@ struct ZHook {
     uint8_t z;  // drawn among the boxes by depth, lower in front
 };
 
-extern List qnGCHooks;                // "Quarn: GC Hooks", owns its GCHook records
-extern List qnTextureUsedHooks;       // bool fn(Texture*): true = in use
-extern List qnSoundSourceUsedHooks;   // bool fn(SoundSource*): true = in use
-extern List qnPreRenderHooks;         // void fn(Box* hovered)
-extern List qnZHooks;                 // ZHook records owned by whoever adds them
+extern List qnGCHooks;               // "Quarn: GC Hooks", owns its GCHook records
+extern List qnTextureUsedHooks;      // bool fn(Texture*): true = in use
+extern List qnSoundSourceUsedHooks;  // bool fn(SoundSource*): true = in use
+extern List qnPreRenderHooks;        // void fn(Box* hovered)
+extern List qnZHooks;                // ZHook records owned by whoever adds them
 
 GCHook* qnAddGCHook(void (*fn)(void* arg), void* arg);
 // Removes and frees the hook; the last hook takes its place in the turn. A

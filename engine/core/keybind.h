@@ -36,7 +36,7 @@ struct KeyBind {
     void (*onDown)(KeyBind* bind);  // may be null
     void (*onUp)(KeyBind* bind);    // may be null
     InputKey key;
-    bool held;                      // between press and release; never for wheel inputs
+    bool held;  // between press and release; never for wheel inputs
 };
 
 extern List qnKeyBindList;            // "Quarn: Key Binds", creation order

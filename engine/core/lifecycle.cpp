@@ -62,8 +62,8 @@ void qnInit(const char* title) {
     uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
     if (qnEngine.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (saved.maximised) flags |= SDL_WINDOW_MAXIMIZED;
-    qnEngine.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, saved.width,
-                                       saved.height, flags);
+    qnEngine.window =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, saved.width, saved.height, flags);
     if (!qnEngine.window) failStart("Could not create window.", -2, false, false);
     // 7.
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);

@@ -47,12 +47,18 @@ void qnReadSettings(FILE* f, SavedSettings* s) {
     uint8_t flags[4];
     uint32_t width, height, volumeBits;
     // Each field is applied only when the file holds all of it.
-    if (readU8(f, &flags[0])) s->fullscreen = flags[0] != 0; else return;
-    if (readU8(f, &flags[1])) s->vsync = flags[1] != 0; else return;
-    if (readU8(f, &flags[2])) s->muteWhileAway = flags[2] != 0; else return;
-    if (readU8(f, &flags[3])) s->maximised = flags[3] != 0; else return;
-    if (readU32(f, &width)) s->width = static_cast<int>(width & 0xffff); else return;
-    if (readU32(f, &height)) s->height = static_cast<int>(height & 0xffff); else return;
+    if (readU8(f, &flags[0])) s->fullscreen = flags[0] != 0;
+    else return;
+    if (readU8(f, &flags[1])) s->vsync = flags[1] != 0;
+    else return;
+    if (readU8(f, &flags[2])) s->muteWhileAway = flags[2] != 0;
+    else return;
+    if (readU8(f, &flags[3])) s->maximised = flags[3] != 0;
+    else return;
+    if (readU32(f, &width)) s->width = static_cast<int>(width & 0xffff);
+    else return;
+    if (readU32(f, &height)) s->height = static_cast<int>(height & 0xffff);
+    else return;
     if (!readU32(f, &volumeBits)) return;
     float volume;
     std::memcpy(&volume, &volumeBits, sizeof volume);
@@ -167,7 +173,8 @@ bool qnWriteKeyBindsFile(const char* path) {
         bytes.append(b->name ? b->name : "", length);
         bytes.push_back(static_cast<char>(b->key.kind));
         if (b->key.kind == InputKeyboard) u32(b->key.code);
-        else if (b->key.kind == InputMouse || b->key.kind == InputWheel) bytes.push_back(static_cast<char>(b->key.code & 0xff));
+        else if (b->key.kind == InputMouse || b->key.kind == InputWheel)
+            bytes.push_back(static_cast<char>(b->key.code & 0xff));
     }
     return replaceFile(path, bytes.data(), bytes.size());
 }

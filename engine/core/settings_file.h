@@ -9,7 +9,7 @@ struct SavedSettings {
     bool vsync = true;
     bool muteWhileAway = true;
     bool maximised = false;
-    int width = 1280;   // window size at creation
+    int width = 1280;  // window size at creation
     int height = 720;
     double masterVolume = 1.0;
 };

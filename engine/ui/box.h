@@ -31,7 +31,7 @@ struct Box {
     uint32_t hoverBorderColour;
     uint32_t textureBorderColour;
     uint32_t hoverTextureBorderColour;
-    uint32_t textureMask;       // multiplied into the texture; alpha 0 hides it
+    uint32_t textureMask;  // multiplied into the texture; alpha 0 hides it
     uint32_t hoverTextureMask;
     bool rotated;
     bool pivotIsCentre;
@@ -39,12 +39,12 @@ struct Box {
     bool keepAspect;  // squeezed toward the centre so that w == h is square
     bool visible;     // drawn, hovered and clicked
     uint8_t z;
-    uint8_t alignX;   // texture: 0 centred, 1 left edge, other right edge
-    uint8_t alignY;   // texture: 0 centred, 1 top edge, other bottom edge
+    uint8_t alignX;  // texture: 0 centred, 1 left edge, other right edge
+    uint8_t alignY;  // texture: 0 centred, 1 top edge, other bottom edge
 };
 
-extern List qnBoxes;             // "Quarn: Boxes"
-extern Allocator qnBoxAllocator; // "Quarn: Box Allocator"
+extern List qnBoxes;              // "Quarn: Boxes"
+extern Allocator qnBoxAllocator;  // "Quarn: Box Allocator"
 
 // A Box showing texture (either may be null), drawn untinted with no fill
 // or outline, visible, not hoverable, taking no clicks. Its rectangle, z

@@ -64,16 +64,15 @@ void qnCreateShaderPrograms() {
 
     colourProgram = qnBuildProgram("Box Color Rotate", qnColourVertexSource, qnColourFragmentSource, bindVertPos);
     const GLuint c = colourProgram.program;
-    colourU = {glGetUniformLocation(c, "XYWH"),     glGetUniformLocation(c, "RotPoint"),
+    colourU = {glGetUniformLocation(c, "XYWH"),         glGetUniformLocation(c, "RotPoint"),
                glGetUniformLocation(c, "WindowAspect"), glGetUniformLocation(c, "SinValue"),
-               glGetUniformLocation(c, "CosValue"), glGetUniformLocation(c, "Color")};
+               glGetUniformLocation(c, "CosValue"),     glGetUniformLocation(c, "Color")};
 
-    textureProgram =
-        qnBuildProgram("Box Texture Rotate", qnTextureVertexSource, qnTextureFragmentSource, bindVertPos);
+    textureProgram = qnBuildProgram("Box Texture Rotate", qnTextureVertexSource, qnTextureFragmentSource, bindVertPos);
     const GLuint t = textureProgram.program;
-    textureU = {glGetUniformLocation(t, "XYWH"),     glGetUniformLocation(t, "RotPoint"),
+    textureU = {glGetUniformLocation(t, "XYWH"),         glGetUniformLocation(t, "RotPoint"),
                 glGetUniformLocation(t, "WindowAspect"), glGetUniformLocation(t, "SinValue"),
-                glGetUniformLocation(t, "CosValue"), glGetUniformLocation(t, "Tex"),
+                glGetUniformLocation(t, "CosValue"),     glGetUniformLocation(t, "Tex"),
                 glGetUniformLocation(t, "Mask")};
     glUseProgram(t);
     glUniform1i(textureU.tex, 0);
@@ -150,9 +149,9 @@ namespace {
 
 // What the pass has put in place, so that switches already made are skipped.
 struct PassState {
-    GLuint program;            // 0: none remembered
-    const Texture* texture;    // null: none remembered
-    bool colourRotationSet;    // the colour program's rotation is this box's
+    GLuint program;          // 0: none remembered
+    const Texture* texture;  // null: none remembered
+    bool colourRotationSet;  // the colour program's rotation is this box's
 };
 
 void useProgram(PassState& s, GLuint program) {

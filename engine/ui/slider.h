@@ -23,9 +23,9 @@ struct Slider {
     bool inverted;
 };
 
-extern List qnSliders;              // "Quarn: Sliders"
-extern Allocator qnSliderAllocator; // "Quarn: Slider Allocator"
-extern Slider* qnHeldSlider;        // the Slider being dragged, or null
+extern List qnSliders;               // "Quarn: Sliders"
+extern Allocator qnSliderAllocator;  // "Quarn: Slider Allocator"
+extern Slider* qnHeldSlider;         // the Slider being dragged, or null
 
 // Both boxes get onLeftClick = qnGrabSlider and userData = the Slider.
 Slider* qnCreateSlider(Box* track, Box* thumb, bool vertical, bool fillBar, bool inverted);

@@ -24,13 +24,13 @@ struct Texture {
     int64_t slot;          // kept by "Quarn: Texture Allocator"
     double aspect;         // width / height in pixels
     uint32_t glTexture;
-    uint8_t colour[4];     // text only: r, g, b, a
+    uint8_t colour[4];  // text only: r, g, b, a
     bool isText;
 };
 
-extern List qnFonts;                 // "Quarn: Fonts"
-extern List qnTextures;              // "Quarn: Textures"
-extern Allocator qnTextureAllocator; // "Quarn: Texture Allocator"
+extern List qnFonts;                  // "Quarn: Fonts"
+extern List qnTextures;               // "Quarn: Textures"
+extern Allocator qnTextureAllocator;  // "Quarn: Texture Allocator"
 
 Font* qnLoadFont(const char* fileName);
 void qnSetDefaultFont(const char* fileName);

@@ -157,7 +157,6 @@ protected:
         EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.err;
         EXPECT_EQ(r.exitCode, 0) << r.err;
     }
-
 };
 
 // "Pause Menu" is the third bind the game makes (after the wheel's two).
@@ -264,8 +263,9 @@ TEST_F(PauseMenuEndToEnd, VSyncAndVolumeLastAcrossRuns) {
     click(0.5, kOptionsY);
     ASSERT_TRUE(until(pauseMenuShown));
     click(0.5, kVideoOptionsY);
-    EXPECT_TRUE(until([&](const Picture& p) { return pixelsIn(p, kSecondButton) == pixelsIn(vsyncOff, kSecondButton); }))
-        << "the v-sync button does not show the saved setting";
+    EXPECT_TRUE(until([&](const Picture& p) {
+        return pixelsIn(p, kSecondButton) == pixelsIn(vsyncOff, kSecondButton);
+    })) << "the v-sync button does not show the saved setting";
     click(0.5, kPanelBackY);
     click(0.5, kAudioOptionsY);
     EXPECT_TRUE(until([&](const Picture& p) { return pixelsIn(p, volume) == pixelsIn(lowered, volume); }))

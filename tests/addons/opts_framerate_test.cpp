@@ -153,8 +153,15 @@ TEST(OptsRoundRate, HalfAwayFromZeroWithinRange) {
         double rate;
         uint32_t shown;
     } cases[] = {
-        {0, 0}, {0.49, 0}, {0.5, 1}, {2 / 3.0, 1}, {59.5, 60}, {60.49, 60}, {1e12, 4294967295u},
-        {std::numeric_limits<double>::infinity(), 4294967295u}, {std::numeric_limits<double>::quiet_NaN(), 0},
+        {0, 0},
+        {0.49, 0},
+        {0.5, 1},
+        {2 / 3.0, 1},
+        {59.5, 60},
+        {60.49, 60},
+        {1e12, 4294967295u},
+        {std::numeric_limits<double>::infinity(), 4294967295u},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
         {-3, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(optRoundRate(c.rate), c.shown) << c.rate;

@@ -122,8 +122,8 @@ TEST_F(MenuTest, PauseKeyClosesTheInnermostLayerFirst) {
     ASSERT_TRUE(o.menuOpen);
     EXPECT_TRUE(o.backdrop->visible);
     EXPECT_TRUE(o.resume->visible);
-    EXPECT_FALSE(o.exit->visible);          // disabled by the game
-    EXPECT_FALSE(o.appSettings->visible);   // no handler
+    EXPECT_FALSE(o.exit->visible);         // disabled by the game
+    EXPECT_FALSE(o.appSettings->visible);  // no handler
 
     const struct {
         const char* name;
@@ -261,8 +261,8 @@ TEST_F(MenuTest, BackdropHidesTheScreenAndLiesBehindTheFramerate) {
     EXPECT_EQ(pixelAt(frame, w, static_cast<int>(0.015 * w), static_cast<int>(0.02 * h)) & 0xffffff, 0u);
     // A column entry: its near-black fill blended over the backdrop.
     const Box* resume = optState.resume;
-    const uint32_t p = pixelAt(frame, w, static_cast<int>((resume->x + 0.01) * w),
-                               static_cast<int>((resume->y + resume->h / 2) * h));
+    const uint32_t p =
+        pixelAt(frame, w, static_cast<int>((resume->x + 0.01) * w), static_cast<int>((resume->y + resume->h / 2) * h));
     EXPECT_LT(p & 0xff, 0x4fu);
 }
 
@@ -275,13 +275,24 @@ TEST_F(MenuTest, ColumnLayout) {
         std::vector<Box*> entries;
         std::vector<double> ys;
     } cases[] = {
-        {false, false, 0.096875, {o.resume, o.videoOptions, o.audioOptions, o.editKeyBinds},
+        {false,
+         false,
+         0.096875,
+         {o.resume, o.videoOptions, o.audioOptions, o.editKeyBinds},
          {0.2725, 0.391875, 0.51125, 0.630625}},
-        {true, false, 0.082, {o.resume, o.videoOptions, o.audioOptions, o.editKeyBinds, o.exit},
+        {true,
+         false,
+         0.082,
+         {o.resume, o.videoOptions, o.audioOptions, o.editKeyBinds, o.exit},
          {0.265, 0.362, 0.459, 0.556, 0.653}},
-        {false, true, 0.082, {o.resume, o.appSettings, o.videoOptions, o.audioOptions, o.editKeyBinds},
+        {false,
+         true,
+         0.082,
+         {o.resume, o.appSettings, o.videoOptions, o.audioOptions, o.editKeyBinds},
          {0.265, 0.362, 0.459, 0.556, 0.653}},
-        {true, true, 0.07166666666666667,
+        {true,
+         true,
+         0.07166666666666667,
          {o.resume, o.appSettings, o.videoOptions, o.audioOptions, o.editKeyBinds, o.exit},
          {0.26, 0.3416666666666667, 0.42333333333333334, 0.505, 0.5866666666666667, 0.6683333333333333}},
     };
@@ -398,7 +409,8 @@ TEST_F(MenuTest, DraggingTheVolumeBar) {
         double x;
         const char* label;
         double value;
-    } ends[] = {{0.95, "Master Volume: 100%", 1.0}, {0.05, "Master Volume: 0%", 0.0}, {0.8, "Master Volume: 100%", 1.0}};
+    } ends[] = {
+        {0.95, "Master Volume: 100%", 1.0}, {0.05, "Master Volume: 0%", 0.0}, {0.8, "Master Volume: 100%", 1.0}};
     for (const auto& end : ends) {
         SCOPED_TRACE(end.label);
         ASSERT_TRUE(movePointer(end.x, y));
@@ -450,10 +462,21 @@ TEST(OptsVolumePercent, RoundsHalfAwayFromZeroAndClamps) {
         double volume;
         uint32_t percent;
     } cases[] = {
-        {0, 0}, {0.004, 0}, {0.005, 1}, {0.125, 13}, {0.5, 50}, {0.994, 99}, {0.995, 100}, {1, 100},
-        {-0.5, 0}, {3, 100}, {-std::numeric_limits<double>::infinity(), 0},
-        {std::numeric_limits<double>::infinity(), 100}, {std::numeric_limits<double>::quiet_NaN(), 0},
-        {std::numeric_limits<double>::max(), 100}, {std::numeric_limits<double>::denorm_min(), 0},
+        {0, 0},
+        {0.004, 0},
+        {0.005, 1},
+        {0.125, 13},
+        {0.5, 50},
+        {0.994, 99},
+        {0.995, 100},
+        {1, 100},
+        {-0.5, 0},
+        {3, 100},
+        {-std::numeric_limits<double>::infinity(), 0},
+        {std::numeric_limits<double>::infinity(), 100},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {std::numeric_limits<double>::max(), 100},
+        {std::numeric_limits<double>::denorm_min(), 0},
     };
     for (const auto& c : cases) EXPECT_EQ(optVolumePercent(c.volume), c.percent) << c.volume;
 }

@@ -250,7 +250,7 @@ TEST_F(ScrollTest, DraggingABarThatDoesNotOverflowMovesNothing) {
 }
 
 TEST_F(ScrollTest, WheelMovesOnlyTheFrontmostShownScrollUnderThePointer) {
-    Scroll* front = make(20, 30);                                // x 0.1 to 0.5, z 10
+    Scroll* front = make(20, 30);                               // x 0.1 to 0.5, z 10
     Scroll* back = make(20, 30, true, 0.3, 0.2, 0.4, 0.6, 20);  // x 0.3 to 0.7, z 20
 
     ASSERT_TRUE(movePointer(0.4, 0.5));  // over both
@@ -353,8 +353,7 @@ TEST_F(ScrollTest, StartAndStopAreCounted) {
     EXPECT_EQ(scrScrolls.count, 0u);
     EXPECT_EQ(qnBoxes.count, boxes);
     EXPECT_EQ(qnGCHooks.count, hooks - 1);
-    EXPECT_EQ(captureStdout(scrQuit),
-              "<scrInit/scrQuit> No corresponding scrInit for an extra call to scrQuit.\n");
+    EXPECT_EQ(captureStdout(scrQuit), "<scrInit/scrQuit> No corresponding scrInit for an extra call to scrQuit.\n");
     EXPECT_EQ(qnGCHooks.count, hooks - 1);
 
     scrInit();  // for TearDown; the binds were kept, on the wheel

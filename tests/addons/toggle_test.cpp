@@ -199,8 +199,7 @@ TEST_F(ToggleTest, StartAndStopAreCounted) {
     EXPECT_EQ(qnGCHooks.count, gcHooks - 1);
     EXPECT_EQ(qnPreRenderHooks.count, preRender - 1);
     EXPECT_EQ(qnTextureUsedHooks.count, textureUsed - 1);
-    EXPECT_EQ(captureStdout(tglQuit),
-              "<tglInit/tglQuit> No corresponding tglInit for an extra call to tglQuit.\n");
+    EXPECT_EQ(captureStdout(tglQuit), "<tglInit/tglQuit> No corresponding tglInit for an extra call to tglQuit.\n");
     EXPECT_EQ(qnGCHooks.count, gcHooks - 1);
     tglInit();  // for TearDown
     EXPECT_EQ(qnPreRenderHooks.count, preRender);

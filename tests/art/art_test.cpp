@@ -13,16 +13,14 @@
 
 namespace {
 
-Picture load(const std::string &name)
-{
+Picture load(const std::string& name) {
     Picture p;
     EXPECT_TRUE(loadPicture(runFile(name), &p)) << "cannot load " << runFile(name);
     return p;
 }
 
-TEST(Pictures, EveryPictureExistsWithAlphaAndASensibleSize)
-{
-    for (const char *name : kArtFiles) {
+TEST(Pictures, EveryPictureExistsWithAlphaAndASensibleSize) {
+    for (const char* name : kArtFiles) {
         SCOPED_TRACE(name);
         Picture p;
         ASSERT_TRUE(loadPicture(runFile(name), &p));
@@ -47,37 +45,32 @@ TEST(Pictures, EveryPictureExistsWithAlphaAndASensibleSize)
 // The radius (fraction of the width) at which alpha, walking out from the
 // centre in direction `angle`, first rises to `level` (or falls below it when
 // `rising` is false); -1 if it never does.
-double crossingRadius(const Picture &p, double angle, bool rising, int level = 128)
-{
+double crossingRadius(const Picture& p, double angle, bool rising, int level = 128) {
     double c = p.width / 2.0;
     int previous = p.alpha(p.width / 2, p.height / 2);
     for (double r = 0; r < c; r += 0.25) {
         int x = static_cast<int>(c + r * std::cos(angle)), y = static_cast<int>(c + r * std::sin(angle));
         int a = p.alpha(std::min(x, p.width - 1), std::min(y, p.height - 1));
-        if (rising ? (previous < level && a >= level) : (previous >= level && a < level))
-            return r / p.width;
+        if (rising ? (previous < level && a >= level) : (previous >= level && a < level)) return r / p.width;
         previous = a;
     }
     return -1;
 }
 
-TEST(Pictures, SquareHasARoundHoleWithASmoothRimAndOpaqueEdges)
-{
+TEST(Pictures, SquareHasARoundHoleWithASmoothRimAndOpaqueEdges) {
     Picture p = load("rd/square.png");
     EXPECT_EQ(p.alphaAt(0.5, 0.5), 0) << "the coin behind must show through the middle";
     // Corners and the middle of every edge are solid, so squares join up.
-    const double rim[][2] = {{0, 0}, {0.999, 0}, {0, 0.999}, {0.999, 0.999},
-                             {0.5, 0}, {0.5, 0.999}, {0, 0.5}, {0.999, 0.5}};
-    for (const auto &at : rim)
-        EXPECT_EQ(p.alphaAt(at[0], at[1]), 255) << at[0] << "," << at[1];
+    const double rim[][2] = {{0, 0},   {0.999, 0},   {0, 0.999}, {0.999, 0.999},
+                             {0.5, 0}, {0.5, 0.999}, {0, 0.5},   {0.999, 0.5}};
+    for (const auto& at : rim) EXPECT_EQ(p.alphaAt(at[0], at[1]), 255) << at[0] << "," << at[1];
 
     // Round: the hole's edge lies at the same distance in every direction.
     // (Inside the rim a shadow falls on what lies behind; the face itself
     // starts where alpha nears full.)
     const double pi = 3.14159265358979;
     std::vector<double> radii;
-    for (int i = 0; i < 16; ++i)
-        radii.push_back(crossingRadius(p, i * pi / 8, true, 200));
+    for (int i = 0; i < 16; ++i) radii.push_back(crossingRadius(p, i * pi / 8, true, 200));
     auto [lo, hi] = std::minmax_element(radii.begin(), radii.end());
     EXPECT_GT(*lo, 0.25) << "the hole is too small to show a coin";
     EXPECT_LT(*hi, 0.45) << "the hole leaves no frame around it";
@@ -103,15 +96,13 @@ TEST(Pictures, SquareHasARoundHoleWithASmoothRimAndOpaqueEdges)
 }
 
 // Mean colour of the pixels that are mostly opaque.
-void meanColour(const Picture &p, double *r, double *g, double *b)
-{
+void meanColour(const Picture& p, double* r, double* g, double* b) {
     double sum[3] = {0, 0, 0};
     int n = 0;
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x)
             if (p.alpha(x, y) > 200) {
-                for (int c = 0; c < 3; ++c)
-                    sum[c] += p.at(x, y)[c];
+                for (int c = 0; c < 3; ++c) sum[c] += p.at(x, y)[c];
                 ++n;
             }
     ASSERT_GT(n, 0);
@@ -120,20 +111,18 @@ void meanColour(const Picture &p, double *r, double *g, double *b)
     *b = sum[2] / n;
 }
 
-TEST(Pictures, CoinsAreRoundShadedRedAndBlueAndFillTheHole)
-{
+TEST(Pictures, CoinsAreRoundShadedRedAndBlueAndFillTheHole) {
     Picture hole = load("rd/square.png");
     double holeRadius = crossingRadius(hole, 0, true, 200);
     const double pi = 3.14159265358979;
-    for (const char *name : {"rd/coin_red.png", "rd/coin_blue.png"}) {
+    for (const char* name : {"rd/coin_red.png", "rd/coin_blue.png"}) {
         SCOPED_TRACE(name);
         Picture p = load(name);
         EXPECT_EQ(p.alphaAt(0.5, 0.5), 255);
-        for (const auto &corner : {std::pair{0.0, 0.0}, {0.999, 0.0}, {0.0, 0.999}, {0.999, 0.999}})
+        for (const auto& corner : {std::pair{0.0, 0.0}, {0.999, 0.0}, {0.0, 0.999}, {0.999, 0.999}})
             EXPECT_EQ(p.alphaAt(corner.first, corner.second), 0);
         std::vector<double> radii;
-        for (int i = 0; i < 16; ++i)
-            radii.push_back(crossingRadius(p, i * pi / 8, false));
+        for (int i = 0; i < 16; ++i) radii.push_back(crossingRadius(p, i * pi / 8, false));
         auto [lo, hi] = std::minmax_element(radii.begin(), radii.end());
         EXPECT_LT(*hi - *lo, 0.01) << "not round";
         // Behind a square, no gap may show between the coin and the rim.
@@ -162,13 +151,11 @@ TEST(Pictures, CoinsAreRoundShadedRedAndBlueAndFillTheHole)
 }
 
 // Width of the drawn part (alpha at least 128) of row y.
-int rowWidth(const Picture &p, int y)
-{
+int rowWidth(const Picture& p, int y) {
     int first = -1, last = -1;
     for (int x = 0; x < p.width; ++x)
         if (p.alpha(x, y) >= 128) {
-            if (first < 0)
-                first = x;
+            if (first < 0) first = x;
             last = x;
         }
     return first < 0 ? 0 : last - first + 1;
@@ -176,17 +163,14 @@ int rowWidth(const Picture &p, int y)
 
 // +1 when the shape narrows to a tip at its bottom, -1 at its top, 0 when
 // neither is clear; the tip must also be horizontally centred.
-int pointing(const Picture &p)
-{
+int pointing(const Picture& p) {
     int top = -1, bottom = -1;
     for (int y = 0; y < p.height; ++y)
         if (rowWidth(p, y) > 0) {
-            if (top < 0)
-                top = y;
+            if (top < 0) top = y;
             bottom = y;
         }
-    if (top < 0 || bottom - top < 4)
-        return 0;
+    if (top < 0 || bottom - top < 4) return 0;
     int h = bottom - top;
     int upper = rowWidth(p, top + h / 8), lower = rowWidth(p, bottom - h / 8);
     int tipRow = upper > lower ? bottom : top;
@@ -197,26 +181,21 @@ int pointing(const Picture &p)
             sum += x;
             ++n;
         }
-    if (n == 0 || std::abs(static_cast<double>(sum) / n - p.width / 2.0) > p.width * 0.05)
-        return 0;
-    if (upper > 3 * lower)
-        return 1;
-    if (lower > 3 * upper)
-        return -1;
+    if (n == 0 || std::abs(static_cast<double>(sum) / n - p.width / 2.0) > p.width * 0.05) return 0;
+    if (upper > 3 * lower) return 1;
+    if (lower > 3 * upper) return -1;
     return 0;
 }
 
-TEST(Pictures, ArrowsPointTheWayTheyMove)
-{
+TEST(Pictures, ArrowsPointTheWayTheyMove) {
     EXPECT_EQ(pointing(load("rd/arrow.png")), 1) << "the column arrow shows where a coin drops";
     EXPECT_EQ(pointing(load("tick-down.png")), 1);
     EXPECT_EQ(pointing(load("tick-up.png")), -1);
 }
 
-TEST(Pictures, ScrollArrowsStandOutOnTheirGreyButton)
-{
+TEST(Pictures, ScrollArrowsStandOutOnTheirGreyButton) {
     // Drawn over a 0x4f grey fill: the arrow itself must be much lighter.
-    for (const char *name : {"tick-up.png", "tick-down.png"}) {
+    for (const char* name : {"tick-up.png", "tick-down.png"}) {
         Picture p = load(name);
         double r, g, b;
         meanColour(p, &r, &g, &b);
@@ -226,8 +205,7 @@ TEST(Pictures, ScrollArrowsStandOutOnTheirGreyButton)
 
 // Mean difference of alpha between the picture and itself turned by a
 // quarter turn `quarters` times about its centre.
-double turnedDifference(const Picture &p, int quarters)
-{
+double turnedDifference(const Picture& p, int quarters) {
     double sum = 0;
     int n = p.width;
     for (int y = 0; y < n; ++y)
@@ -243,24 +221,20 @@ double turnedDifference(const Picture &p, int quarters)
     return sum / (n * n);
 }
 
-TEST(Pictures, SpinnerShowsItsTurning)
-{
+TEST(Pictures, SpinnerShowsItsTurning) {
     Picture p = load("rd/spinner2.png");
     ASSERT_EQ(p.width, p.height) << "it turns about its centre inside a square";
     // A picture that looks the same turned would seem to stand still.
-    for (int quarters = 1; quarters <= 3; ++quarters)
-        EXPECT_GT(turnedDifference(p, quarters), 3.0) << quarters;
+    for (int quarters = 1; quarters <= 3; ++quarters) EXPECT_GT(turnedDifference(p, quarters), 3.0) << quarters;
     // And it looks the same left to right as right to left only if it has no
     // direction: the bright head leads a fading tail.
     double mirrored = 0;
     for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x)
-            mirrored += std::abs(p.alpha(x, y) - p.alpha(p.width - 1 - x, y));
+        for (int x = 0; x < p.width; ++x) mirrored += std::abs(p.alpha(x, y) - p.alpha(p.width - 1 - x, y));
     EXPECT_GT(mirrored / (p.width * p.height), 3.0);
 }
 
-TEST(Pictures, SplashShowsTheTitleLettering)
-{
+TEST(Pictures, SplashShowsTheTitleLettering) {
     Picture p = load("rd/splash.png");
     // Across the middle line, separate marks: seven letters and coins.
     int y = p.height / 2, runs = 0;
@@ -268,14 +242,12 @@ TEST(Pictures, SplashShowsTheTitleLettering)
     int left = p.width, right = 0;
     for (int x = 0; x < p.width; ++x) {
         bool ink = false;
-        for (int dy = -p.height / 8; dy <= p.height / 8; ++dy)
-            ink = ink || p.alpha(x, y + dy) >= 200;
+        for (int dy = -p.height / 8; dy <= p.height / 8; ++dy) ink = ink || p.alpha(x, y + dy) >= 200;
         if (ink && !inside) {
             ++runs;
             left = std::min(left, x);
         }
-        if (ink)
-            right = x;
+        if (ink) right = x;
         inside = ink;
     }
     EXPECT_GE(runs, 7);
@@ -296,22 +268,21 @@ TEST(Pictures, SplashShowsTheTitleLettering)
 }
 
 // Straight-alpha "over" of b onto a, per channel in 0..1.
-void over(const uint8_t *top, const uint8_t *bottom, double *out)
-{
+void over(const uint8_t* top, const uint8_t* bottom, double* out) {
     double ta = top[3] / 255.0, ba = bottom[3] / 255.0;
     double a = ta + ba * (1 - ta);
-    for (int c = 0; c < 3; ++c)
-        out[c] = a > 0 ? (top[c] / 255.0 * ta + bottom[c] / 255.0 * ba * (1 - ta)) / a : 0;
+    for (int c = 0; c < 3; ++c) out[c] = a > 0 ? (top[c] / 255.0 * ta + bottom[c] / 255.0 * ba * (1 - ta)) / a : 0;
     out[3] = a;
 }
 
-TEST(Pictures, CornersLookTheSameWhicheverOfCornerAndSideIsDrawnLast)
-{
+TEST(Pictures, CornersLookTheSameWhicheverOfCornerAndSideIsDrawnLast) {
     // The corner shares its spot and depth with a side piece, and the order
     // of equal depths is not fixed: both orders must give the same picture.
-    const char *pairs[][2] = {{"rd/topleft.png", "rd/leftside.png"}, {"rd/bottomleft.png", "rd/leftside.png"},
-                              {"rd/topright.png", "rd/rightside.png"}, {"rd/bottomright.png", "rd/rightside.png"}};
-    for (const auto &pair : pairs) {
+    const char* pairs[][2] = {{"rd/topleft.png", "rd/leftside.png"},
+                              {"rd/bottomleft.png", "rd/leftside.png"},
+                              {"rd/topright.png", "rd/rightside.png"},
+                              {"rd/bottomright.png", "rd/rightside.png"}};
+    for (const auto& pair : pairs) {
         SCOPED_TRACE(pair[0]);
         Picture corner = load(pair[0]), side = load(pair[1]);
         ASSERT_EQ(corner.width, side.width);
@@ -332,9 +303,8 @@ TEST(Pictures, CornersLookTheSameWhicheverOfCornerAndSideIsDrawnLast)
     }
 }
 
-TEST(Pictures, SidePiecesJoinTheSquaresAndEachOther)
-{
-    for (const char *name : {"rd/leftside.png", "rd/rightside.png"}) {
+TEST(Pictures, SidePiecesJoinTheSquaresAndEachOther) {
+    for (const char* name : {"rd/leftside.png", "rd/rightside.png"}) {
         SCOPED_TRACE(name);
         Picture p = load(name);
         bool right = std::string(name) == "rd/rightside.png";
@@ -345,27 +315,23 @@ TEST(Pictures, SidePiecesJoinTheSquaresAndEachOther)
         }
         // Stacked pieces continue each other: first and last rows match.
         for (int x = 0; x < p.width; ++x)
-            for (int c = 0; c < 4; ++c)
-                EXPECT_NEAR(p.at(x, 0)[c], p.at(x, p.height - 1)[c], 2) << x;
+            for (int c = 0; c < 4; ++c) EXPECT_NEAR(p.at(x, 0)[c], p.at(x, p.height - 1)[c], 2) << x;
     }
 }
 
-TEST(Pictures, TransparentPixelsCarryTheirNeighboursColour)
-{
+TEST(Pictures, TransparentPixelsCarryTheirNeighboursColour) {
     // Textures are filtered with straight alpha: a clear pixel next to a drawn
     // one is blended with it, so a black clear pixel would draw a dark fringe.
-    for (const char *name : kArtFiles) {
+    for (const char* name : kArtFiles) {
         SCOPED_TRACE(name);
         Picture p = load(name);
         int fringe = 0, dark = 0;
         for (int y = 1; y + 1 < p.height; ++y)
             for (int x = 1; x + 1 < p.width; ++x) {
-                if (p.alpha(x, y) != 0)
-                    continue;
+                if (p.alpha(x, y) != 0) continue;
                 const int nx[] = {x + 1, x - 1, x, x}, ny[] = {y, y, y + 1, y - 1};
                 for (int k = 0; k < 4; ++k) {
-                    if (p.alpha(nx[k], ny[k]) == 0)
-                        continue;
+                    if (p.alpha(nx[k], ny[k]) == 0) continue;
                     ++fringe;
                     int distance = 0;
                     for (int c = 0; c < 3; ++c)
@@ -379,4 +345,4 @@ TEST(Pictures, TransparentPixelsCarryTheirNeighboursColour)
     }
 }
 
-} // namespace
+}  // namespace

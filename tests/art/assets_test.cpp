@@ -12,14 +12,13 @@
 
 namespace {
 
-TEST(LabelFont, OpensAndRendersText)
-{
+TEST(LabelFont, OpensAndRendersText) {
     ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
-    TTF_Font *font = TTF_OpenFont(runFile("seguisym.ttf").c_str(), 64);
+    TTF_Font* font = TTF_OpenFont(runFile("seguisym.ttf").c_str(), 64);
     ASSERT_NE(font, nullptr) << TTF_GetError();
     EXPECT_STREQ(TTF_FontFaceFamilyName(font), "DejaVu Sans");
     // Every label of the game is Latin-1 text rendered this way.
-    SDL_Surface *text = TTF_RenderText_Blended(font, "Local 2-Player Game (Offline)", SDL_Color{255, 255, 255, 255});
+    SDL_Surface* text = TTF_RenderText_Blended(font, "Local 2-Player Game (Offline)", SDL_Color{255, 255, 255, 255});
     ASSERT_NE(text, nullptr) << TTF_GetError();
     EXPECT_GT(text->w, 10 * text->h / 2);
     SDL_FreeSurface(text);
@@ -27,32 +26,27 @@ TEST(LabelFont, OpensAndRendersText)
     TTF_Quit();
 }
 
-std::vector<std::string> lines(const std::string &text)
-{
+std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
     return out;
 }
 
 // A line "Copyright (c) YEARS Lee Salzman", YEARS being digits and hyphens.
-bool hasCopyrightLine(const std::string &text)
-{
+bool hasCopyrightLine(const std::string& text) {
     const std::string head = "Copyright (c) ", tail = " Lee Salzman";
-    for (const std::string &line : lines(text)) {
+    for (const std::string& line : lines(text)) {
         if (line.size() <= head.size() + tail.size() || line.compare(0, head.size(), head) != 0 ||
             line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
             continue;
         std::string years = line.substr(head.size(), line.size() - head.size() - tail.size());
-        if (years.find_first_not_of("0123456789-") == std::string::npos && std::isdigit(years[0]))
-            return true;
+        if (years.find_first_not_of("0123456789-") == std::string::npos && std::isdigit(years[0])) return true;
     }
     return false;
 }
 
-TEST(EnetLicence, HasTheCopyrightLineAndThePermissionText)
-{
+TEST(EnetLicence, HasTheCopyrightLineAndThePermissionText) {
     ASSERT_TRUE(fileExists(runFile("LICENSE.enet.txt")));
     std::string text = readFile(runFile("LICENSE.enet.txt"));
     EXPECT_TRUE(hasCopyrightLine(text)) << text;
@@ -63,7 +57,7 @@ TEST(EnetLicence, HasTheCopyrightLineAndThePermissionText)
     EXPECT_NE(text.find("THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND"), std::string::npos);
     // Plain text, not the packaging format: no indented lines, no "." lines,
     // and nothing about the Debian packaging's own authors.
-    for (const std::string &line : lines(text)) {
+    for (const std::string& line : lines(text)) {
         EXPECT_FALSE(!line.empty() && line[0] == ' ') << line;
         EXPECT_NE(line, ".");
     }
@@ -77,8 +71,7 @@ struct ScriptRun {
     std::string output;
 };
 
-ScriptRun runLicenceScript(const std::string &dir, const std::string &copyright)
-{
+ScriptRun runLicenceScript(const std::string& dir, const std::string& copyright) {
     std::string out = dir + "/LICENSE.enet.txt";
     removeTree(out);
     ScriptRun run;
@@ -88,8 +81,7 @@ ScriptRun runLicenceScript(const std::string &dir, const std::string &copyright)
     return run;
 }
 
-TEST(EnetLicence, ScriptReadsOtherLayoutsOfTheCopyrightFile)
-{
+TEST(EnetLicence, ScriptReadsOtherLayoutsOfTheCopyrightFile) {
     std::string dir = makeTempDir("licence");
     // Licence text inline in the upstream paragraph, a continued copyright
     // field, a semicolon, and a later paragraph naming the same licence
@@ -113,18 +105,18 @@ TEST(EnetLicence, ScriptReadsOtherLayoutsOfTheCopyrightFile)
                           "License: MIT\n"));
     ScriptRun run = runLicenceScript(dir, copyright);
     ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
-    EXPECT_EQ(run.output, "ENet\n\nCopyright (c) 2002-2024 Lee Salzman\n\n"
-                          "Permission is granted; do what you like.\n\nNo warranty.\n");
+    EXPECT_EQ(run.output,
+              "ENet\n\nCopyright (c) 2002-2024 Lee Salzman\n\n"
+              "Permission is granted; do what you like.\n\nNo warranty.\n");
     removeTree(dir);
 }
 
-TEST(EnetLicence, ScriptFailsClearlyAndWritesNothingOnBadInput)
-{
+TEST(EnetLicence, ScriptFailsClearlyAndWritesNothingOnBadInput) {
     std::string dir = makeTempDir("licence");
     struct Case {
-        const char *what;
-        const char *content; // null: the file is missing
-        const char *message;
+        const char* what;
+        const char* content;  // null: the file is missing
+        const char* message;
     };
     const Case cases[] = {
         {"missing file", nullptr, "is missing"},
@@ -132,7 +124,7 @@ TEST(EnetLicence, ScriptFailsClearlyAndWritesNothingOnBadInput)
         {"licence without text", "Files: *\nCopyright: 2002, Lee Salzman\nLicense: other\n", "no text"},
         {"empty file", "", "no copyright"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string copyright = dir + "/copyright";
         removeTree(copyright);
@@ -148,14 +140,13 @@ TEST(EnetLicence, ScriptFailsClearlyAndWritesNothingOnBadInput)
     removeTree(dir);
 }
 
-TEST(ArtGenerator, DrawsTheSameSetAgain)
-{
+TEST(ArtGenerator, DrawsTheSameSetAgain) {
     // The pictures depend on nothing but the generator and the title font, so
     // a second run gives the files in the run folder byte for byte.
     std::string dir = makeTempDir("art");
     ChildResult r = runChild({ROWDROP_ART_TOOL, dir, ROWDROP_TITLE_FONT}, {}, 240);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    for (const char *name : kArtFiles) {
+    for (const char* name : kArtFiles) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(fileExists(dir + "/" + name));
         EXPECT_TRUE(readFile(dir + "/" + name) == readFile(runFile(name)));
@@ -164,13 +155,12 @@ TEST(ArtGenerator, DrawsTheSameSetAgain)
     removeTree(dir);
 }
 
-TEST(ArtGenerator, LeavesNoHalfMadeSetWhenItFails)
-{
+TEST(ArtGenerator, LeavesNoHalfMadeSetWhenItFails) {
     std::string dir = makeTempDir("art");
     ChildResult r = runChild({ROWDROP_ART_TOOL, dir, dir + "/no-such-font.ttf"}, {}, 120);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("no-such-font.ttf"), std::string::npos) << r.err;
-    for (const char *name : kArtFiles) {
+    for (const char* name : kArtFiles) {
         EXPECT_FALSE(fileExists(dir + "/" + name)) << name;
         EXPECT_FALSE(fileExists(dir + "/" + name + ".part")) << name;
     }
@@ -187,4 +177,4 @@ TEST(ArtGenerator, LeavesNoHalfMadeSetWhenItFails)
     removeTree(dir);
 }
 
-} // namespace
+}  // namespace

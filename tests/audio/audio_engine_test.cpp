@@ -95,9 +95,9 @@ TEST(AudioEngine, OpenDeviceTakesOverFromTheFrameStep) {
 // cleanly with code 0 (a child process: qnQuit ends it).
 TEST(AudioEngine, QuitClosesTheDeviceAndFreesSoundsAndSources) {
     const std::string dir = makeTempDir("quarn-quit");
-    ChildResult r = runChild({selfExecutable(), "--gtest_filter=AudioEngineChild.Quit"},
-                             {"QUARN_QUIT_CHILD=1", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + dir + "/out.raw"},
-                             120);
+    ChildResult r =
+        runChild({selfExecutable(), "--gtest_filter=AudioEngineChild.Quit"},
+                 {"QUARN_QUIT_CHILD=1", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + dir + "/out.raw"}, 120);
     EXPECT_TRUE(r.exited) << r.err;
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_TRUE(fileExists(dir + "/out.raw"));  // the device was open
@@ -106,7 +106,8 @@ TEST(AudioEngine, QuitClosesTheDeviceAndFreesSoundsAndSources) {
 }
 
 TEST(AudioEngineChild, Quit) {
-    if (!std::getenv("QUARN_QUIT_CHILD")) GTEST_SKIP() << "runs as the child of QuitClosesTheDeviceAndFreesSoundsAndSources";
+    if (!std::getenv("QUARN_QUIT_CHILD"))
+        GTEST_SKIP() << "runs as the child of QuitClosesTheDeviceAndFreesSoundsAndSources";
     SoundSource* tone = loadTone("tone.swag", 4000, 8000);
     ASSERT_NE(tone, nullptr);
     for (int i = 0; i < 20; i++) qnCreateSound(tone, i % 2, true, true, 0.1, 1);

@@ -46,8 +46,8 @@ protected:
         return out;
     }
     static std::vector<uint8_t> mixBytes(uint32_t frames) {
-        const size_t bytes = static_cast<size_t>(frames) * qnAudioDevice.spec.channels *
-                             qnBytesPerSample(qnAudioDevice.spec.format);
+        const size_t bytes =
+            static_cast<size_t>(frames) * qnAudioDevice.spec.channels * qnBytesPerSample(qnAudioDevice.spec.format);
         std::vector<uint8_t> out(bytes, 0xAB);
         qnMixAudio(nullptr, out.data(), static_cast<int>(bytes));
         return out;
@@ -284,7 +284,8 @@ TEST_F(MixerTest, PositionsFollowTheExactStepAcrossBuffersAndLoops) {
                 const std::vector<float> out = mix(size);
                 for (uint32_t i = 0; i < size; i++, k++) {
                     const uint64_t at = static_cast<uint64_t>(std::floor(k * step));
-                    const float want = looping ? static_cast<float>(at % frames) / 65536 : static_cast<float>(at) / 65536;
+                    const float want =
+                        looping ? static_cast<float>(at % frames) / 65536 : static_cast<float>(at) / 65536;
                     ASSERT_EQ(out[i], want) << "output frame " << k;
                 }
             }

@@ -75,25 +75,41 @@ int threadsNamed(const std::string& name) {
 
 struct SwagCase {
     const char* name;
-    std::string bytes;          // the file; empty name below means no file at all
-    bool loads;                 // false: no samples, 0 frames
+    std::string bytes;  // the file; empty name below means no file at all
+    bool loads;         // false: no samples, 0 frames
     uint8_t channels;
     uint32_t rate;
-    std::vector<float> samples; // what the first frames decode to
+    std::vector<float> samples;  // what the first frames decode to
 };
 
 TEST_F(SourceTest, SwagFilesDecodeOrFailAsSpecified) {
     const std::vector<SwagCase> cases = {
-        {"mono", swagBytes(4, 8000, 0, {0, 32768, 65535, 16384}), true, 1, 8000,
+        {"mono",
+         swagBytes(4, 8000, 0, {0, 32768, 65535, 16384}),
+         true,
+         1,
+         8000,
          {-1.0f, 0.0f, 0.999969482421875f, -0.5f}},
-        {"stereo flag 1", swagBytes(2, 44100, 1, {0, 65535, 32768, 49152}), true, 2, 44100,
+        {"stereo flag 1",
+         swagBytes(2, 44100, 1, {0, 65535, 32768, 49152}),
+         true,
+         2,
+         44100,
          {-1.0f, 0.999969482421875f, 0.0f, 0.5f}},
-        {"stereo flag 5", swagBytes(2, 22050, 5, {1, 2, 3, 4}), true, 2, 22050,
+        {"stereo flag 5",
+         swagBytes(2, 22050, 5, {1, 2, 3, 4}),
+         true,
+         2,
+         22050,
          {-1.0f + 1 / 32768.0f, -1.0f + 2 / 32768.0f, -1.0f + 3 / 32768.0f, -1.0f + 4 / 32768.0f}},
         {"no frames", swagBytes(0, 11025, 0, {}), true, 1, 11025, {}},
         // Shorter than its count: stops at the end of the data; the half
         // frame at the end is not a frame.
-        {"short stereo", swagBytes(10, 8000, 1, {0, 65535, 32768, 32768, 65535, 0, 16384}), true, 2, 8000,
+        {"short stereo",
+         swagBytes(10, 8000, 1, {0, 65535, 32768, 32768, 65535, 0, 16384}),
+         true,
+         2,
+         8000,
          {-1.0f, 0.999969482421875f, 0.0f, 0.0f, 0.999969482421875f, -1.0f}},
         {"count far beyond the data", swagBytes(0xFFFFFFFFu, 8000, 0, {32768, 0}), true, 1, 8000, {0.0f, -1.0f}},
         {"wrong magic", swagBytes(2, 8000, 0, {1, 2}, 421), false, 0, 0, {}},

@@ -46,8 +46,8 @@ TEST_F(SoundTest, CreateStoresTheFieldsAndRestartRewinds) {
 
 struct AdvanceCase {
     const char* name;
-    uint32_t frames;      // of a 1000 Hz mono source
-    uint32_t available;   // frames decoded so far
+    uint32_t frames;     // of a 1000 Hz mono source
+    uint32_t available;  // frames decoded so far
     uint8_t loadState;
     bool playing, looping, hasSource;
     uint64_t position;
@@ -72,7 +72,8 @@ TEST_F(SoundTest, AdvanceFollowsTheEndAndLoopRules) {
          false, 1},
         {"already past the end: wraps, then moves", 10, 10, 2, true, true, true, 12, 0.0f, 1.0f, 0.003f, 5, 0.0f, true,
          0},
-        {"still loading: goes past what is there", 10, 5, 1, true, false, true, 4, 0.0f, 1.0f, 0.003f, 7, 0.0f, true, 0},
+        {"still loading: goes past what is there", 10, 5, 1, true, false, true, 4, 0.0f, 1.0f, 0.003f, 7, 0.0f, true,
+         0},
         {"still loading: waits at the end of it", 10, 5, 1, true, false, true, 7, 0.0f, 1.0f, 0.003f, 7, 0.0f, true, 0},
         {"queued: waits", 10, 0, 0, true, true, true, 0, 0.0f, 1.0f, 0.003f, 0, 0.0f, true, 0},
         {"no frames, not looping: ends", 0, 0, 2, true, false, true, 0, 0.0f, 1.0f, 0.003f, 0, 0.0f, false, 1},

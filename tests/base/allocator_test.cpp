@@ -110,11 +110,11 @@ TEST_P(AllocatorMisuse, PrintsOneLineAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, AllocatorMisuse,
-    testing::Values(
-        MisuseCase{"slot_past_end", true, "Attempt to remove item that had an invalid index."},
-        MisuseCase{"slot_of_another_record", true, "Attempt to remove item with index it did not own."},
-        MisuseCase{"double_free", true, "Attempt to remove item that is not marked as allocated."},
-        MisuseCase{"foreign_record", false, "Attempt to remove item that was not in allocator. (Searched 1 blocks.)"}),
+    testing::Values(MisuseCase{"slot_past_end", true, "Attempt to remove item that had an invalid index."},
+                    MisuseCase{"slot_of_another_record", true, "Attempt to remove item with index it did not own."},
+                    MisuseCase{"double_free", true, "Attempt to remove item that is not marked as allocated."},
+                    MisuseCase{"foreign_record", false,
+                               "Attempt to remove item that was not in allocator. (Searched 1 blocks.)"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(Allocator, ClearKeepsBlocksAndSearchStart) {

@@ -81,23 +81,24 @@ TEST_P(BulkChunks, SplitsIntoContiguousChunksOfCountOverWorkersPlusOne) {
     for (const Item& it : items.storage) EXPECT_EQ(it.visits, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, BulkChunks,
-    testing::Values(ChunkCase{10, 4, {{0, 2}, {3, 5}, {6, 8}, {9, 9}}},
-                    ChunkCase{8, 4, {{0, 2}, {3, 5}, {6, 7}}},  // the fourth worker gets nothing
-                    ChunkCase{2, 8, {{0, 0}, {1, 1}}},
-                    ChunkCase{1, 2, {{0, 0}}}));
+INSTANTIATE_TEST_SUITE_P(Examples, BulkChunks,
+                         testing::Values(ChunkCase{10, 4, {{0, 2}, {3, 5}, {6, 8}, {9, 9}}},
+                                         ChunkCase{8, 4, {{0, 2}, {3, 5}, {6, 7}}},  // the fourth worker gets nothing
+                                         ChunkCase{2, 8, {{0, 0}, {1, 1}}}, ChunkCase{1, 2, {{0, 0}}}));
 
 TEST(Bulk, WithoutPoolRunsInOrderOnTheCaller) {
     Pool pool(0);
     Items items(5);
     static std::vector<int> order;
     order.clear();
-    qnBulk(&items.list, [](void* p, uint64_t v) {
-        EXPECT_EQ(v, 77u);
-        order.push_back(static_cast<Item*>(p)->index);
-        static_cast<Item*>(p)->thread = SDL_ThreadID();
-    }, 77);
+    qnBulk(
+        &items.list,
+        [](void* p, uint64_t v) {
+            EXPECT_EQ(v, 77u);
+            order.push_back(static_cast<Item*>(p)->index);
+            static_cast<Item*>(p)->thread = SDL_ThreadID();
+        },
+        77);
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
     for (const Item& it : items.storage) EXPECT_EQ(it.thread, SDL_ThreadID());
 }
@@ -121,13 +122,17 @@ TEST(Bulk, EmptyListRunsNothingAndKeepsQueuedCallsForTheNextPass) {
 TEST(Bulk, CallQueuedByARunningCallRunsInTheSameDrain) {
     Pool pool(0);
     ran.clear();
-    qnSchedule([](void*) {
-        ran.push_back(1);
-        qnSchedule([](void*) {
-            ran.push_back(2);
-            qnSchedule(note, reinterpret_cast<void*>(3));
-        }, nullptr);
-    }, nullptr);
+    qnSchedule(
+        [](void*) {
+            ran.push_back(1);
+            qnSchedule(
+                [](void*) {
+                    ran.push_back(2);
+                    qnSchedule(note, reinterpret_cast<void*>(3));
+                },
+                nullptr);
+        },
+        nullptr);
     qnRunScheduled();
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(qnScheduledCalls.count, 0u);
@@ -143,11 +148,13 @@ void scheduleTwo(void* p, uint64_t) {
     Item* it = static_cast<Item*>(p);
     it->visits++;
     for (int k = 0; k < 2; k++)
-        qnSchedule([](void* arg) {
-            EXPECT_EQ(SDL_ThreadID(), mainThread);
-            static_cast<Item*>(arg)->index += 1000;
-            scheduledRuns++;
-        }, it);
+        qnSchedule(
+            [](void* arg) {
+                EXPECT_EQ(SDL_ThreadID(), mainThread);
+                static_cast<Item*>(arg)->index += 1000;
+                scheduledRuns++;
+            },
+            it);
 }
 
 TEST(Bulk, SchedulingFromEveryWorkerManyTimes) {

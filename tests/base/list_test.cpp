@@ -190,7 +190,8 @@ TEST(List, ClearCallsFnInOrderAndReleasesOnRequest) {
     Item items[3] = {{1, 0}, {2, 0}, {3, 0}};
     for (Item& it : items) qnListAdd(&l, &it);
     visited.clear();
-    qnListClear(&l, [](void* p) { visited.push_back(static_cast<Item*>(p)->value); }, false);
+    qnListClear(
+        &l, [](void* p) { visited.push_back(static_cast<Item*>(p)->value); }, false);
     EXPECT_EQ(visited, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(l.count, 0u);
     EXPECT_NE(l.items, nullptr);
@@ -198,7 +199,8 @@ TEST(List, ClearCallsFnInOrderAndReleasesOnRequest) {
     EXPECT_EQ(l.items, nullptr);
     EXPECT_EQ(l.capacity, 0u);
     // Clearing a List with no storage does nothing, not even the callback.
-    qnListClear(&l, [](void*) { FAIL(); }, true);
+    qnListClear(
+        &l, [](void*) { FAIL(); }, true);
 }
 
 TEST(List, DestroyAllRemovesFirstItemUntilEmpty) {

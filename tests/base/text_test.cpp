@@ -30,7 +30,7 @@ TEST(Text, Equality) {
         const char *a, *b;
         bool equal;
     } cases[] = {
-        {nullptr, nullptr, true}, {nullptr, "", true}, {"", nullptr, true}, {nullptr, "a", false},
+        {nullptr, nullptr, true}, {nullptr, "", true},   {"", nullptr, true},  {nullptr, "a", false},
         {"a", nullptr, false},    {"abc", "abd", false}, {"abc", "abc", true}, {"abc", "ab", false},
         {"ab", "abc", false},     {"Abc", "abc", false},
     };
@@ -104,10 +104,18 @@ TEST(Text, IntegerParsers) {
         bool fails;
         int64_t value;  // of the validating parser when it succeeds, and of the plain one always
     } cases[] = {
-        {"42", false, false, 42},     {"-17", false, false, -17}, {"+8", false, false, 8},
-        {"12x", false, true, 12},     {"", false, true, 0},       {"-", false, true, 0},
-        {nullptr, false, true, 0},    {" 1", false, true, 0},     {"ff", true, false, 255},
-        {"-FF", true, false, -255},   {"0x10", true, true, 0},    {"1g", true, true, 1},
+        {"42", false, false, 42},
+        {"-17", false, false, -17},
+        {"+8", false, false, 8},
+        {"12x", false, true, 12},
+        {"", false, true, 0},
+        {"-", false, true, 0},
+        {nullptr, false, true, 0},
+        {" 1", false, true, 0},
+        {"ff", true, false, 255},
+        {"-FF", true, false, -255},
+        {"0x10", true, true, 0},
+        {"1g", true, true, 1},
         {"18446744073709551615", false, false, -1},  // wraps modulo 2^64
     };
     for (const Case& c : cases) {
@@ -126,9 +134,10 @@ TEST(Text, RealParsers) {
         bool fails;
         double value;
     } cases[] = {
-        {"1.5", false, 1.5},   {"-0.25", false, -0.25}, {".5", false, 0.5},   {"3.", false, 3.0},
-        {"1e3", false, 1000},  {"2.5E-2", false, 0.025}, {"1e", true, 1},     {".", true, 0},
-        {"1.2.3", true, 1.2},  {"", true, 0},            {"abc", true, 0},
+        {"1.5", false, 1.5}, {"-0.25", false, -0.25}, {".5", false, 0.5},
+        {"3.", false, 3.0},  {"1e3", false, 1000},    {"2.5E-2", false, 0.025},
+        {"1e", true, 1},     {".", true, 0},          {"1.2.3", true, 1.2},
+        {"", true, 0},       {"abc", true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -162,8 +171,8 @@ TEST(Text, ReadLine) {
 
 TEST(Text, ColourConversionsRoundTripAndKeepAlpha) {
     EXPECT_EQ(qnHsvToRgb(0x80000000u | 0xff0000 | 0xff00 | 0), 0x800000ffu);  // hue 0: red
-    EXPECT_EQ(qnHsvToRgb(0x12ff0000u), 0x12ffffffu);                            // no saturation: white
-    EXPECT_EQ(qnRgbToHsv(0xff00ff00u) & 0xffffff00u, 0xffffff00u);              // green: full s and v
+    EXPECT_EQ(qnHsvToRgb(0x12ff0000u), 0x12ffffffu);                          // no saturation: white
+    EXPECT_EQ(qnRgbToHsv(0xff00ff00u) & 0xffffff00u, 0xffffff00u);            // green: full s and v
     for (uint32_t rgb : {0xff0000ffu, 0x7f00ff00u, 0x00ff0000u, 0xff808080u, 0xff102030u}) {
         uint32_t back = qnHsvToRgb(qnRgbToHsv(rgb));
         EXPECT_EQ(back >> 24, rgb >> 24);

@@ -1,6 +1,8 @@
 // The frame step with the engine started for real: events are pushed into
 // SDL's queue, then one qnFrame drains and routes them.
-#include <gtest/gtest.h>  // before the X11 headers, whose macros clash with it
+// gtest before the X11 headers, whose macros clash with it.
+#include <gtest/gtest.h>
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_syswm.h>
@@ -187,8 +189,8 @@ TEST_F(Frame, ActiveTypingBoxTakesKeysAndTextButNotReleases) {
     pushKey(true, SDLK_BACKSPACE);
     pushKey(true, SDLK_BACKSPACE, true);  // repeats count while typing
     pushKey(true, SDLK_BACKSPACE, true);
-    pushKey(true, SDLK_ESCAPE);           // ignored by the box, hidden from binds and capture
-    pushKey(false, SDLK_ESCAPE);             // releases still reach the binds
+    pushKey(true, SDLK_ESCAPE);   // ignored by the box, hidden from binds and capture
+    pushKey(false, SDLK_ESCAPE);  // releases still reach the binds
     pushText("xy");
     runFrames(1);
     EXPECT_STREQ(tb->text, "axy");
@@ -299,24 +301,23 @@ TEST_F(Frame, PressesGoToBoxesFirstThenToTheBinds) {
     // The real pointer is elsewhere: the press's own position decides.
     SDL_WarpMouseInWindow(qnWindow(), 1270, 700);
 
-    pushClick(SDL_BUTTON_LEFT, 0.25, 0.25);   // on the box
-    pushClick(SDL_BUTTON_LEFT, 0.875, 0.5);   // on nothing: the binds
-    pushClick(SDL_BUTTON_LEFT, 0.625, 0.5);   // swallowed by qnDoNothing
-    pushClick(SDL_BUTTON_MIDDLE, 0.25, 0.25); // never offered to boxes
-    pushClick(SDL_BUTTON_RIGHT, 0.25, 0.5);   // the box's right-click
-    pushClick(SDL_BUTTON_RIGHT, 0.625, 0.5);  // no right-click callback there: the binds
+    pushClick(SDL_BUTTON_LEFT, 0.25, 0.25);    // on the box
+    pushClick(SDL_BUTTON_LEFT, 0.875, 0.5);    // on nothing: the binds
+    pushClick(SDL_BUTTON_LEFT, 0.625, 0.5);    // swallowed by qnDoNothing
+    pushClick(SDL_BUTTON_MIDDLE, 0.25, 0.25);  // never offered to boxes
+    pushClick(SDL_BUTTON_RIGHT, 0.25, 0.5);    // the box's right-click
+    pushClick(SDL_BUTTON_RIGHT, 0.625, 0.5);   // no right-click callback there: the binds
     pushClick(SDL_BUTTON_X1, 0.25, 0.25);
     pushClick(SDL_BUTTON_X2, 0.25, 0.25);
     runFrames(1);
-    EXPECT_EQ(seen, (std::vector<std::string>{
-                        "Left half left at 0.250000,0.250000", "Mouse 1 up",  //
-                        "Mouse 1 down", "Mouse 1 up",                         //
-                        "Mouse 1 up",                                         //
-                        "Mouse 2 down", "Mouse 2 up",                         //
-                        "Left half right", "Mouse 3 up",                      //
-                        "Mouse 3 down", "Mouse 3 up",                         //
-                        "Mouse 4 down", "Mouse 4 up",                         //
-                        "Mouse 5 down", "Mouse 5 up"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Left half left at 0.250000,0.250000", "Mouse 1 up",  //
+                                              "Mouse 1 down", "Mouse 1 up",                         //
+                                              "Mouse 1 up",                                         //
+                                              "Mouse 2 down", "Mouse 2 up",                         //
+                                              "Left half right", "Mouse 3 up",                      //
+                                              "Mouse 3 down", "Mouse 3 up",                         //
+                                              "Mouse 4 down", "Mouse 4 up",                         //
+                                              "Mouse 5 down", "Mouse 5 up"}));
 }
 
 TEST_F(Frame, LeftPressEndsTypingBeforeTheClickIsDelivered) {

@@ -31,20 +31,17 @@ TEST(KeyEqual, KindsAndCodeWidths) {
         InputKey a, b;
         bool equal;
     } cases[] = {
-        {{0x1B, 1}, {0x1B, 1}, true},
-        {{0x40000058, 1}, {0x58, 1}, false},  // keypad Enter is not X
-        {{0x101B, 1}, {0x1B, 1}, false},      // keyboard codes: all 32 bits
-        {{0x104, 2}, {0x4, 2}, true},         // mouse: low 8 bits only
-        {{0x201, 3}, {0x1, 3}, true},         // wheel: low 8 bits only
-        {{1, 3}, {0, 3}, false},
-        {{0x105, 0}, {0x5, 0}, true},         // unassigned and unknown kinds: low 8 bits
-        {{0x107, 9}, {0x7, 9}, true},
-        {{1, 2}, {1, 1}, false},              // kinds differ
+        {{0x1B, 1}, {0x1B, 1}, true},    {{0x40000058, 1}, {0x58, 1}, false},  // keypad Enter is not X
+        {{0x101B, 1}, {0x1B, 1}, false},                                       // keyboard codes: all 32 bits
+        {{0x104, 2}, {0x4, 2}, true},                                          // mouse: low 8 bits only
+        {{0x201, 3}, {0x1, 3}, true},                                          // wheel: low 8 bits only
+        {{1, 3}, {0, 3}, false},         {{0x105, 0}, {0x5, 0}, true},  // unassigned and unknown kinds: low 8 bits
+        {{0x107, 9}, {0x7, 9}, true},    {{1, 2}, {1, 1}, false},       // kinds differ
         {{1, 3}, {1, 2}, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(qnKeyEqual(c.a, c.b), c.equal) << std::hex << c.a.code << "/" << int(c.a.kind) << " vs " << c.b.code
-                                                 << "/" << int(c.b.kind);
+        EXPECT_EQ(qnKeyEqual(c.a, c.b), c.equal)
+            << std::hex << c.a.code << "/" << int(c.a.kind) << " vs " << c.b.code << "/" << int(c.b.kind);
         EXPECT_EQ(qnKeyEqual(c.b, c.a), c.equal);
     }
 }
@@ -95,7 +92,7 @@ TEST_F(KeyBinds, EveryMatchingBindIsServedInCreationOrder) {
     KeyBind* silent = qnBind("Silent", qnKeyboardInput('a'));  // no callbacks
     qnKeyDown(qnKeyboardInput('a'));
     EXPECT_EQ(calls, (std::vector<std::string>{"First down", "Second down"}));
-    EXPECT_TRUE(qnBind("First", {}) ->held);
+    EXPECT_TRUE(qnBind("First", {})->held);
     EXPECT_TRUE(qnBind("Second", {})->held);
     EXPECT_TRUE(silent->held);
     EXPECT_FALSE(qnBind("Other", {})->held);
@@ -130,8 +127,8 @@ TEST_F(KeyBinds, UnassignedAndUnknownKindsMatchNoEventInput) {
     recorded("Unassigned", InputKey{0, InputUnassigned});
     recorded("Unknown", InputKey{0, 7});
     // The inputs the frame step can produce: keys, buttons, wheel notches.
-    const InputKey inputs[] = {qnKeyboardInput(0), qnMouseInput(0), qnWheelInput(false), qnWheelInput(true),
-                               qnKeyboardInput(7), qnMouseInput(7)};
+    const InputKey inputs[] = {qnKeyboardInput(0), qnMouseInput(0),    qnWheelInput(false),
+                               qnWheelInput(true), qnKeyboardInput(7), qnMouseInput(7)};
     for (InputKey in : inputs) {
         qnKeyDown(in);
         qnKeyUp(in);

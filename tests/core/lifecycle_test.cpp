@@ -49,7 +49,8 @@ private:
     std::string path_;
 };
 
-DriverRun runDriver(const Folder& folder, const std::vector<std::string>& steps, const std::vector<std::string>& env = {}) {
+DriverRun runDriver(const Folder& folder, const std::vector<std::string>& steps,
+                    const std::vector<std::string>& env = {}) {
     std::vector<std::string> argv = {driverPath()};
     argv.insert(argv.end(), steps.begin(), steps.end());
     // A fatal stop must never wait for a click, even when the test binary is
@@ -61,7 +62,8 @@ DriverRun runDriver(const Folder& folder, const std::vector<std::string>& steps,
     std::istringstream out(run.result.out);
     for (std::string line; std::getline(out, line);) {
         const size_t space = line.find(' ');
-        const std::string name = line.substr(0, space), value = space == std::string::npos ? "" : line.substr(space + 1);
+        const std::string name = line.substr(0, space),
+                          value = space == std::string::npos ? "" : line.substr(space + 1);
         if (name == "opengl") run.reports.emplace_back(), run.binds.clear();
         if (run.reports.empty()) continue;
         if (name == "bind") run.binds.push_back(value);
@@ -77,7 +79,8 @@ DriverRun runDriver(const Folder& folder, const std::vector<std::string>& steps,
 
 void expectCleanExit(const DriverRun& run) {
     EXPECT_TRUE(run.result.exited) << "signal " << run.result.signal << (run.result.timedOut ? " (timed out)" : "")
-                                   << "\n" << run.result.err;
+                                   << "\n"
+                                   << run.result.err;
     EXPECT_EQ(run.result.exitCode, 0) << run.result.err;
 }
 
@@ -134,7 +137,8 @@ TEST(Lifecycle, SwapIntervalFollowsVSync) {
                                           "ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=0"};
     {
         Folder folder;
-        const DriverRun run = runDriver(folder, {"init", "report", "vsync:0", "report", "vsync:1", "report", "quit"}, env);
+        const DriverRun run =
+            runDriver(folder, {"init", "report", "vsync:0", "report", "vsync:1", "report", "quit"}, env);
         expectCleanExit(run);
         ASSERT_EQ(run.reports.size(), 3u) << run.result.out << run.result.err;
         EXPECT_EQ(run.fact("swap-interval", 0), "1");
@@ -156,8 +160,8 @@ TEST(Lifecycle, FullRunWritesTheProgramsFourBindsInCreationOrder) {
     Folder folder;
     // The order the program creates them in: QuarnScroll, the pause menu,
     // then the framerate display.
-    const DriverRun run = runDriver(folder, {"init", "bind:Scroll Up:3:1", "bind:Scroll Down:3:0", "bind:Pause Menu:1:27",
-                                       "bind:Show/Hide Framerate:1:112", "quit"});
+    const DriverRun run = runDriver(folder, {"init", "bind:Scroll Up:3:1", "bind:Scroll Down:3:0",
+                                             "bind:Pause Menu:1:27", "bind:Show/Hide Framerate:1:112", "quit"});
     expectCleanExit(run);
     EXPECT_BYTES(run.settings, defaultSettingsBytes());
     EXPECT_BYTES(run.keybinds, u32le(4) + bindEntry("Scroll Up", 3, 1) + bindEntry("Scroll Down", 3, 0) +
@@ -175,11 +179,11 @@ TEST(Lifecycle, SavedBindsWinOverDefaultsAndAreWrittenBack) {
     Folder folder;
     folder.put("keybinds", u32le(4) + bindEntry("Pause Menu", 2, 4) + bindEntry("Scroll Up", 2, 5) +
                                bindEntry("Old Action", 1, 'x') + bindEntry("Pause Menu", 1, 0x1B));
-    const DriverRun run = runDriver(folder, {"init", "bind:Scroll Up:3:1", "bind:Scroll Down:3:0", "bind:Pause Menu:1:27",
-                                       "report", "quit"});
+    const DriverRun run = runDriver(
+        folder, {"init", "bind:Scroll Up:3:1", "bind:Scroll Down:3:0", "bind:Pause Menu:1:27", "report", "quit"});
     expectCleanExit(run);
-    EXPECT_EQ(run.binds, (std::vector<std::string>{"Pause Menu|2|4", "Scroll Up|2|5", "Old Action|1|120",
-                                                   "Scroll Down|3|0"}));
+    EXPECT_EQ(run.binds,
+              (std::vector<std::string>{"Pause Menu|2|4", "Scroll Up|2|5", "Old Action|1|120", "Scroll Down|3|0"}));
     // Loaded binds that nothing asked for are written back too.
     EXPECT_BYTES(run.keybinds, u32le(4) + bindEntry("Pause Menu", 2, 4) + bindEntry("Scroll Up", 2, 5) +
                                    bindEntry("Old Action", 1, 'x') + bindEntry("Scroll Down", 3, 0));
@@ -189,27 +193,44 @@ TEST(Lifecycle, SettingsRoundTrips) {
     const std::string nan = settingsBytes(false, true, true, false, 1280, 720, __builtin_nanf(""));
     struct Case {
         const char* what;
-        std::string file;                               // "settings" before the run (empty: none)
-        std::vector<std::string> steps;                 // between init and quit
-        std::map<std::string, std::string> facts;       // reported right after init
-        std::string saved;                              // "settings" after the run
+        std::string file;                          // "settings" before the run (empty: none)
+        std::vector<std::string> steps;            // between init and quit
+        std::map<std::string, std::string> facts;  // reported right after init
+        std::string saved;                         // "settings" after the run
     } cases[] = {
-        {"fullscreen", settingsBytes(true, true, true, false, 1000, 600, 1.0f), {},
+        {"fullscreen",
+         settingsBytes(true, true, true, false, 1000, 600, 1.0f),
+         {},
          {{"fullscreen-desktop", "1"}, {"setting-fullscreen", "1"}, {"maximised", "0"}},
          settingsBytes(true, true, true, false, 1280, 720, 1.0f)},
-        {"maximised", settingsBytes(false, true, true, true, 1000, 600, 1.0f), {},
+        {"maximised",
+         settingsBytes(false, true, true, true, 1000, 600, 1.0f),
+         {},
          {{"maximised", "1"}, {"fullscreen-desktop", "0"}, {"size", "1000 600"}},
          settingsBytes(false, true, true, true, 1000, 600, 1.0f)},
-        {"width 70000", settingsBytes(false, true, true, false, 70000, 600, 1.0f), {},
-         {{"size", "4464 600"}}, settingsBytes(false, true, true, false, 4464, 600, 1.0f)},
-        {"volume 0.35", settingsBytes(false, true, true, false, 1280, 720, 0.35f), {},
-         {{"setting-volume", "0.34999999403953552"}}, settingsBytes(false, true, true, false, 1280, 720, 0.35f)},
-        {"v-sync and mute off", settingsBytes(false, false, false, false, 800, 500, 1.0f), {},
+        {"width 70000",
+         settingsBytes(false, true, true, false, 70000, 600, 1.0f),
+         {},
+         {{"size", "4464 600"}},
+         settingsBytes(false, true, true, false, 4464, 600, 1.0f)},
+        {"volume 0.35",
+         settingsBytes(false, true, true, false, 1280, 720, 0.35f),
+         {},
+         {{"setting-volume", "0.34999999403953552"}},
+         settingsBytes(false, true, true, false, 1280, 720, 0.35f)},
+        {"v-sync and mute off",
+         settingsBytes(false, false, false, false, 800, 500, 1.0f),
+         {},
          {{"setting-vsync", "0"}, {"setting-mute", "0"}, {"size", "800 500"}},
          settingsBytes(false, false, false, false, 800, 500, 1.0f)},
-        {"changed while running", "", {"volume:0.35", "mute:0", "vsync:0"}, {},
+        {"changed while running",
+         "",
+         {"volume:0.35", "mute:0", "vsync:0"},
+         {},
          settingsBytes(false, false, false, false, 1280, 720, 0.35f)},
-        {"short file", settingsBytes(true, false, false, true, 1000, 600, 0.5f).substr(0, 6), {},
+        {"short file",
+         settingsBytes(true, false, false, true, 1000, 600, 0.5f).substr(0, 6),
+         {},
          {{"fullscreen-desktop", "1"}, {"setting-vsync", "0"}, {"setting-volume", "1"}},
          settingsBytes(true, false, false, true, 1280, 720, 1.0f)},
         {"volume not a number", nan, {}, {{"setting-volume", "1"}}, defaultSettingsBytes()},
@@ -324,7 +345,8 @@ TEST(Lifecycle, StartFailuresOfSDLEndTheProcess) {
         const DriverRun run = runDriver(folder, {"init", "quit"}, {c.env});
         EXPECT_TRUE(run.result.exited) << c.env;
         EXPECT_EQ(run.result.exitCode, low8(c.code)) << c.env;
-        EXPECT_EQ(run.result.err.rfind(std::string("Fatal Engine Error: ") + c.message + "\n", 0), 0u) << run.result.err;
+        EXPECT_EQ(run.result.err.rfind(std::string("Fatal Engine Error: ") + c.message + "\n", 0), 0u)
+            << run.result.err;
         EXPECT_FALSE(run.hasSettings);
         EXPECT_FALSE(run.hasKeyBinds);
     }
@@ -335,9 +357,9 @@ TEST(Lifecycle, FatalPrintsAndExitsWithItsCodeWithoutBlocking) {
         const char* message;
         int code;
     } cases[] = {
-        {"Could not initialize SDL.", -1},        {"Could not create window.", -2},
+        {"Could not initialize SDL.", -1},           {"Could not create window.", -2},
         {"Could not create rendering context.", -3}, {"Could not load OpenGL.", -420},
-        {"Insufficient OpenGL support.", -686},   {"Could not initialize SDL_ttf.", -4},
+        {"Insufficient OpenGL support.", -686},      {"Could not initialize SDL_ttf.", -4},
         {"Could not generate texture object.", 7},
     };
     for (const Case& c : cases) {

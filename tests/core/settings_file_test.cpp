@@ -99,9 +99,9 @@ TEST_F(Files, MissingSettingsFileChangesNothing) {
 TEST_F(Files, SettingsRoundTrips) {
     struct Case {
         const char* what;
-        std::string file;       // as stored
-        SavedSettings expected; // as read
-        std::string rewritten;  // written back from what was read
+        std::string file;        // as stored
+        SavedSettings expected;  // as read
+        std::string rewritten;   // written back from what was read
     };
     auto with = [](auto change) {
         SavedSettings s;
@@ -123,7 +123,9 @@ TEST_F(Files, SettingsRoundTrips) {
         {"negative volume is used as read", settingsBytes(false, true, true, false, 1280, 720, -0.5f),
          with([](SavedSettings& s) { s.masterVolume = -0.5; }), ""},
         {"any non-zero byte is on", std::string("\x07\x80\xff\x02", 4) + u32le(800) + u32le(500) + floatBytes(0.5f),
-         with([](SavedSettings& s) { s.fullscreen = true, s.maximised = true, s.width = 800, s.height = 500, s.masterVolume = 0.5; }),
+         with([](SavedSettings& s) {
+             s.fullscreen = true, s.maximised = true, s.width = 800, s.height = 500, s.masterVolume = 0.5;
+         }),
          settingsBytes(true, true, true, true, 800, 500, 0.5f)},
         {"bytes past the sixteenth are ignored", defaultSettingsBytes() + "trailing", SavedSettings{},
          defaultSettingsBytes()},
@@ -173,15 +175,15 @@ TEST_F(Files, KeyBindsWrittenInListOrder) {
     qnBind("Scroll Down", qnWheelInput(false));
     qnBind("Pause Menu", qnKeyboardInput(0x1B));
     qnBind("Show/Hide Framerate", qnKeyboardInput('p'));
-    qnBind("Odd", InputKey{0x1234, 9});        // unknown kind: no code
-    qnBind("Unset", InputKey{0x55, 0});        // unassigned: no code
-    qnBind("Button", qnMouseInput(0x105));     // buttons keep their low byte
+    qnBind("Odd", InputKey{0x1234, 9});     // unknown kind: no code
+    qnBind("Unset", InputKey{0x55, 0});     // unassigned: no code
+    qnBind("Button", qnMouseInput(0x105));  // buttons keep their low byte
     qnBind("Pad Enter", qnKeyboardInput(0x40000058));
     ASSERT_TRUE(qnWriteKeyBindsFile(path("keybinds").c_str()));
     EXPECT_EQ(readFile(path("keybinds")),
-              u32le(8) + bindEntry("Scroll Up", 3, 1) + bindEntry("Scroll Down", 3, 0) + bindEntry("Pause Menu", 1, 0x1B) +
-                  bindEntry("Show/Hide Framerate", 1, 'p') + bindEntry("Odd", 9, 0) + bindEntry("Unset", 0, 0) +
-                  bindEntry("Button", 2, 5) + bindEntry("Pad Enter", 1, 0x40000058));
+              u32le(8) + bindEntry("Scroll Up", 3, 1) + bindEntry("Scroll Down", 3, 0) +
+                  bindEntry("Pause Menu", 1, 0x1B) + bindEntry("Show/Hide Framerate", 1, 'p') + bindEntry("Odd", 9, 0) +
+                  bindEntry("Unset", 0, 0) + bindEntry("Button", 2, 5) + bindEntry("Pad Enter", 1, 0x40000058));
     EXPECT_FALSE(fileExists(path("keybinds.tmp")));
 }
 

@@ -18,9 +18,9 @@ TEST(Throttle, SleepsTowardFiftyMillisecondsWhileUnfocused) {
         {0.05000000074505806, 10, 0},
         {0.0500000008, 10, 0},
         {0.0, 0, 50},
-        {0.0, 200, 250},              // kept in 8 bits
-        {0.0, 255, 49},               // 305 wraps
-        {0.0495, 0, 0},               // 0.5 ms left: truncated toward zero
+        {0.0, 200, 250},  // kept in 8 bits
+        {0.0, 255, 49},   // 305 wraps
+        {0.0495, 0, 0},   // 0.5 ms left: truncated toward zero
         {0.04999, 0, 0},
         {0.0499, 10, 10},
         {1.0, 40, 0},

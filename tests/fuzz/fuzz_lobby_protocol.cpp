@@ -41,12 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint8_t again[2048];
         size_t n = 0;
         switch (m.type) {
-            case MsgSetName:
-                if (m.nameLength < sizeof again) n = encodeSetName(again, m.name, m.nameLength);
-                break;
-            case MsgInvite: n = encodeInvite(again, m.id); break;
-            case MsgAcceptInvite: n = encodeAcceptInvite(again, m.id); break;
-            case MsgDropCoin: n = encodeDropCoin(again, m.column); break;
+        case MsgSetName:
+            if (m.nameLength < sizeof again) n = encodeSetName(again, m.name, m.nameLength);
+            break;
+        case MsgInvite: n = encodeInvite(again, m.id); break;
+        case MsgAcceptInvite: n = encodeAcceptInvite(again, m.id); break;
+        case MsgDropCoin: n = encodeDropCoin(again, m.column); break;
         }
         if (n > size || (n && memcmp(again, copy, n) != 0)) abort();
         if (m.type == MsgSetName) {

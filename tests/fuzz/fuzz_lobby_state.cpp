@@ -49,38 +49,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t op = in.byte();
         const PlayerId who = pickId(in.byte());
         switch (op % 8) {
-            case 0:
-                if (d.clients.size() < 8) ids.push_back(d.connect());
-                break;
-            case 1:
-                d.disconnect(who);
-                break;
-            case 2: {
-                Bytes m = {MsgSetName};
-                for (uint8_t n = in.byte() % 40; n && in.more(); n--) m.push_back(in.byte());
+        case 0:
+            if (d.clients.size() < 8) ids.push_back(d.connect());
+            break;
+        case 1: d.disconnect(who); break;
+        case 2: {
+            Bytes m = {MsgSetName};
+            for (uint8_t n = in.byte() % 40; n && in.more(); n--) m.push_back(in.byte());
+            d.send(who, m);
+            break;
+        }
+        case 3:
+        case 4: {
+            Bytes m(5);
+            encodeInvite(m.data(), pickId(in.byte()));
+            if (op % 8 == 4) m[0] = MsgAcceptInvite;
+            d.send(who, m);
+            break;
+        }
+        case 5:
+        case 6: d.send(who, Bytes{MsgDropCoin, static_cast<uint8_t>(in.byte() % 9)}); break;
+        default:
+            if (op & 0x80) {
+                Bytes m;
+                for (uint8_t n = in.byte() % 12; n && in.more(); n--) m.push_back(in.byte());
                 d.send(who, m);
-                break;
+            } else {
+                d.now += in.byte() * 0.05;
             }
-            case 3:
-            case 4: {
-                Bytes m(5);
-                encodeInvite(m.data(), pickId(in.byte()));
-                if (op % 8 == 4) m[0] = MsgAcceptInvite;
-                d.send(who, m);
-                break;
-            }
-            case 5:
-            case 6:
-                d.send(who, Bytes{MsgDropCoin, static_cast<uint8_t>(in.byte() % 9)});
-                break;
-            default:
-                if (op & 0x80) {
-                    Bytes m;
-                    for (uint8_t n = in.byte() % 12; n && in.more(); n--) m.push_back(in.byte());
-                    d.send(who, m);
-                } else {
-                    d.now += in.byte() * 0.05;
-                }
         }
         d.log.clear();
         check(d);

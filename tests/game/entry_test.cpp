@@ -35,18 +35,16 @@ TEST_P(FindArgumentValue, FindsTheFirstArgumentThatBeginsWithTheOption) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FindArgumentValue,
-    testing::Values(
-        ArgumentCase{"NoOption", {"./rowdrop"}, nullptr},
-        ArgumentCase{"NoArgumentsAtAll", {}, nullptr},
-        ArgumentCase{"Value", {"./rowdrop", "-host=lobby.example.org"}, "lobby.example.org"},
-        ArgumentCase{"EmptyValue", {"./rowdrop", "-host="}, ""},
-        ArgumentCase{"FirstOfTwoWins", {"./rowdrop", "-host=first", "-host=second"}, "first"},
-        ArgumentCase{"AfterOtherArguments", {"./rowdrop", "-x", "--host=no", "-host=yes"}, "yes"},
-        ArgumentCase{"ShortFormIsNotTheOption", {"./rowdrop", "-h"}, nullptr},
-        ArgumentCase{"WithoutEqualsIsNotTheOption", {"./rowdrop", "-host", "lobby"}, nullptr},
-        ArgumentCase{"CaseMatters", {"./rowdrop", "-HOST=lobby"}, nullptr},
-        ArgumentCase{"ProgramPathItselfCounts", {"-host=from-argv0", "-host=later"}, "from-argv0"},
-        ArgumentCase{"ValueKeepsFurtherEquals", {"./rowdrop", "-host==a=b"}, "=a=b"}),
+    testing::Values(ArgumentCase{"NoOption", {"./rowdrop"}, nullptr}, ArgumentCase{"NoArgumentsAtAll", {}, nullptr},
+                    ArgumentCase{"Value", {"./rowdrop", "-host=lobby.example.org"}, "lobby.example.org"},
+                    ArgumentCase{"EmptyValue", {"./rowdrop", "-host="}, ""},
+                    ArgumentCase{"FirstOfTwoWins", {"./rowdrop", "-host=first", "-host=second"}, "first"},
+                    ArgumentCase{"AfterOtherArguments", {"./rowdrop", "-x", "--host=no", "-host=yes"}, "yes"},
+                    ArgumentCase{"ShortFormIsNotTheOption", {"./rowdrop", "-h"}, nullptr},
+                    ArgumentCase{"WithoutEqualsIsNotTheOption", {"./rowdrop", "-host", "lobby"}, nullptr},
+                    ArgumentCase{"CaseMatters", {"./rowdrop", "-HOST=lobby"}, nullptr},
+                    ArgumentCase{"ProgramPathItselfCounts", {"-host=from-argv0", "-host=later"}, "from-argv0"},
+                    ArgumentCase{"ValueKeepsFurtherEquals", {"./rowdrop", "-host==a=b"}, "=a=b"}),
     [](const testing::TestParamInfo<ArgumentCase>& info) { return std::string(info.param.name); });
 
 TEST(FileUrl, EncodesEveryByteThatCouldChangeTheUrl) {

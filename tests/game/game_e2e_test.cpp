@@ -105,8 +105,10 @@ TEST_F(GameEndToEnd, AboutScreenOpensTheLicenceAndClosingTheWindowEndsTheGame) {
     // A stand-in for the desktop's opener records what it was asked to open.
     const std::string bin = dir + "/bin", opened = dir + "/opened";
     ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
-    ASSERT_TRUE(writeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + opened + ".part\"\n"
-                                               "mv \"" + opened + ".part\" \"" + opened + "\"\n"));
+    ASSERT_TRUE(writeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + opened +
+                                                 ".part\"\n"
+                                                 "mv \"" +
+                                                 opened + ".part\" \"" + opened + "\"\n"));
     ASSERT_EQ(chmod((bin + "/xdg-open").c_str(), 0755), 0);
     start({"PATH=" + bin + ":" + testEnv("PATH", "/usr/bin:/bin")});
     ASSERT_TRUE(until(mainMenuShown));

@@ -39,8 +39,8 @@ TEST(LobbyHostPort, APlainNameUsesTheLobbyPortAndASuffixChoosesAnother) {
         {"127.0.0.1:5000", 9, 5000},
         {"localhost:1", 9, 1},
         {"localhost:65535", 9, 65535},
-        {"a:b:7", 3, 7},            // the last colon counts
-        {":5000", 0, 5000},         // no name: does not resolve
+        {"a:b:7", 3, 7},     // the last colon counts
+        {":5000", 0, 5000},  // no name: does not resolve
         {"", 0, 42069},
         // Not a port: the whole text is the name, which does not resolve.
         {"localhost:", 10, 42069},

@@ -55,8 +55,8 @@ int nameWidth(const Picture& p, int row) {
     return right < 0 ? 0 : right - left + 1;
 }
 
-bool lobbyShown(const Picture& p) { return buttonShown(p, 0.01, 0.01, 0.23); }        // "Change Name"
-bool cancelShown(const Picture& p) { return buttonShown(p, 0.4, 0.65, 0.2); }         // "Cancel"
+bool lobbyShown(const Picture& p) { return buttonShown(p, 0.01, 0.01, 0.23); }  // "Change Name"
+bool cancelShown(const Picture& p) { return buttonShown(p, 0.4, 0.65, 0.2); }   // "Cancel"
 bool failureShown(const Picture& p) {
     const WindowGeometry g = geometryOf(p);
     return p.count(0, g.py(0.57), p.width, g.py(0.63), isRed) > 200 * g.height / 720;  // "Unable to connect."
@@ -131,8 +131,7 @@ protected:
 bool bothShow(Player& a, Player& b, const std::string& board) {
     for (Player* p : {&a, &b})
         if (!p->until([&](const Picture& s) { return boardShown(s) == board; })) {
-            ADD_FAILURE() << p->name << " shows " << boardShown(p->shot("unexpected-board.png")) << ", not "
-                          << board;
+            ADD_FAILURE() << p->name << " shows " << boardShown(p->shot("unexpected-board.png")) << ", not " << board;
             return false;
         }
     return true;
@@ -239,8 +238,7 @@ TEST_F(LobbyEndToEnd, TwoPlayersMeetRenameInvitePlayToAWinAndOneAbandonsTheNext)
     EXPECT_EQ(boardShown(abandoned), EmptyBoard);
     ASSERT_TRUE(a.click(0.5, 0.9));
     park(a);
-    ASSERT_TRUE(a.until([](const Picture& p) { return lobbyShown(p) && nameWidth(p, 0) == 0; }))
-        << "b is still listed";
+    ASSERT_TRUE(a.until([](const Picture& p) { return lobbyShown(p) && nameWidth(p, 0) == 0; })) << "b is still listed";
     ASSERT_TRUE(requestClose(a.window));
     expectCleanExit(a);
     EXPECT_TRUE(server.waitForLog("leave #1"));

@@ -39,7 +39,9 @@ void onName(PlayerId id, const uint8_t* name, size_t n) {
 }
 void onStatus(PlayerId id, bool busy) { calls += "status " + std::to_string(id) + (busy ? " busy;" : " free;"); }
 void onTurn(bool blue) { calls += blue ? "turn blue;" : "turn red;"; }
-void onStart(bool blue, PlayerId opp) { calls += std::string("start ") + (blue ? "blue" : "red") + " vs " + std::to_string(opp) + ";"; }
+void onStart(bool blue, PlayerId opp) {
+    calls += std::string("start ") + (blue ? "blue" : "red") + " vs " + std::to_string(opp) + ";";
+}
 void onEnd(uint8_t r) { calls += std::string("end ") + lobbyResultText(r) + ";"; }
 
 class LobbyLink : public ::testing::Test {
@@ -113,15 +115,15 @@ TEST_F(LobbyLink, DispatchHandlesMessagesOnEveryChannel) {
     const Case cases[] = {
         {{0, 3, 0, 0, 0, 'B', 'o'}, "name 3 'Bo';"},
         {{6, 3, 0, 0, 0, 1}, "status 3 busy;"},
-        {{6, 3, 0, 0, 0}, ""},              // too short
+        {{6, 3, 0, 0, 0}, ""},  // too short
         {{103, 1, 3, 0, 0, 0}, "start blue vs 3;"},
-        {{103, 1, 3, 0, 0}, ""},            // too short
-        {{101, 0, 0xee}, "turn red;"},      // extra byte ignored
-        {{102, 3, 5}, ""},                  // too short, and no handler set
+        {{103, 1, 3, 0, 0}, ""},        // too short
+        {{101, 0, 0xee}, "turn red;"},  // extra byte ignored
+        {{102, 3, 5}, ""},              // too short, and no handler set
         {{100, 7}, "end Blue wins!;"},
-        {{4, 9, 0, 0, 0}, ""},              // no handler set
-        {{}, ""},                           // empty
-        {{42, 1, 2, 3, 4, 5}, ""},          // unknown type
+        {{4, 9, 0, 0, 0}, ""},      // no handler set
+        {{}, ""},                   // empty
+        {{42, 1, 2, 3, 4, 5}, ""},  // unknown type
     };
     int channel = 0;
     for (const Case& c : cases) {

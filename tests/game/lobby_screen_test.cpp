@@ -593,7 +593,7 @@ TEST_F(LobbyTest, AMatchStartForAnUnknownOpponentOnlyRecordsTheColour) {
 
 TEST_F(LobbyTest, EveryResultCodeShowsItsText) {
     const std::pair<uint8_t, const char*> results[] = {
-        {0, "Other player abandoned the match."}, {1, "Red wins!"}, {2, "Blue wins!"},
+        {0, "Other player abandoned the match."}, {1, "Red wins!"},  {2, "Blue wins!"},
         {3, "Stalemate - nobody wins."},          {7, "Blue wins!"}, {255, "Blue wins!"},
     };
     deliver({J(2), N(2, "Bob")});

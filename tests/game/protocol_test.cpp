@@ -10,7 +10,6 @@
 
 namespace {
 
-
 Bytes hex(const char* text) {
     Bytes b;
     for (const char* p = text; *p;) {
@@ -70,7 +69,8 @@ TEST(Protocol, IdsAreLittleEndianAtAnyAlignment) {
 // Records every handler call as text.
 std::string calls;
 void onName(PlayerId id, const uint8_t* name, size_t n) {
-    calls += "name " + std::to_string(id) + (n ? " '" + std::string(reinterpret_cast<const char*>(name), n) + "'" : " (none)") + ";";
+    calls += "name " + std::to_string(id) +
+             (n ? " '" + std::string(reinterpret_cast<const char*>(name), n) + "'" : " (none)") + ";";
 }
 void onInvite(PlayerId id) { calls += "invite " + std::to_string(id) + ";"; }
 void onJoined(PlayerId id) { calls += "joined " + std::to_string(id) + ";"; }
@@ -81,7 +81,9 @@ void onTurn(bool blue) { calls += blue ? "turn blue;" : "turn red;"; }
 void onCoin(uint8_t c, uint8_t r, bool blue) {
     calls += "coin " + std::to_string(c) + "," + std::to_string(r) + (blue ? " blue;" : " red;");
 }
-void onStart(bool blue, PlayerId opp) { calls += std::string("start ") + (blue ? "blue" : "red") + " vs " + std::to_string(opp) + ";"; }
+void onStart(bool blue, PlayerId opp) {
+    calls += std::string("start ") + (blue ? "blue" : "red") + " vs " + std::to_string(opp) + ";";
+}
 
 const LobbyHandlers kRecorder = {onName, onInvite, onJoined, onLeft, onStatus, onEnd, onTurn, onCoin, onStart};
 

@@ -42,6 +42,4 @@ std::string boardText(const Board* board) {
     return text;
 }
 
-std::string textureKey(const Box* box) {
-    return box && box->texture && box->texture->key ? box->texture->key : "";
-}
+std::string textureKey(const Box* box) { return box && box->texture && box->texture->key ? box->texture->key : ""; }

@@ -62,43 +62,39 @@ void LobbyDriver::see(PlayerId to, const Bytes& m) {
         if (!v.known.count(who)) snprintf(why, sizeof why, "#%u told of #%u before it joined", to, who);
     };
     switch (m.empty() ? 255 : m[0]) {
-        case MsgPlayerJoined:
-            if (id == to) snprintf(why, sizeof why, "#%u announced to itself", to);
-            else if (!v.known.insert(id).second) snprintf(why, sizeof why, "#%u told twice of #%u", to, id);
-            break;
-        case MsgPlayerLeft:
-            mustKnow(id);
-            v.known.erase(id);
-            break;
-        case MsgPlayerName:
-        case MsgInviteReceived:
-        case MsgPlayerStatus:
-            mustKnow(id);
-            break;
-        case MsgMatchStart:
-            if (v.inMatch) snprintf(why, sizeof why, "#%u starts a match while in one", to);
-            mustKnow(readPlayerId(m.data() + 2));
-            v.inMatch = true;
-            v.turnSeen = false;
-            v.board = {};
-            break;
-        case MsgTurn:
-            if (!v.inMatch) snprintf(why, sizeof why, "#%u told of a turn outside a match", to);
-            v.turnSeen = true;
-            break;
-        case MsgCoinPlaced:
-            if (!v.inMatch || !v.turnSeen) snprintf(why, sizeof why, "#%u told of a coin outside a match", to);
-            else if (m[1] >= BoardColumns || lowestEmptyRow(&v.board, m[1]) != m[2])
-                snprintf(why, sizeof why, "#%u told of a coin at %u,%u, not the lowest free row", to, m[1], m[2]);
-            else
-                dropIntoColumn(&v.board, m[1], m[3] ? CellBlue : CellRed);
-            break;
-        case MsgMatchEnd:
-            if (!v.inMatch) snprintf(why, sizeof why, "#%u told of a match end outside a match", to);
-            v.inMatch = false;
-            break;
-        default:
-            snprintf(why, sizeof why, "#%u sent a message of unknown type", to);
+    case MsgPlayerJoined:
+        if (id == to) snprintf(why, sizeof why, "#%u announced to itself", to);
+        else if (!v.known.insert(id).second) snprintf(why, sizeof why, "#%u told twice of #%u", to, id);
+        break;
+    case MsgPlayerLeft:
+        mustKnow(id);
+        v.known.erase(id);
+        break;
+    case MsgPlayerName:
+    case MsgInviteReceived:
+    case MsgPlayerStatus: mustKnow(id); break;
+    case MsgMatchStart:
+        if (v.inMatch) snprintf(why, sizeof why, "#%u starts a match while in one", to);
+        mustKnow(readPlayerId(m.data() + 2));
+        v.inMatch = true;
+        v.turnSeen = false;
+        v.board = {};
+        break;
+    case MsgTurn:
+        if (!v.inMatch) snprintf(why, sizeof why, "#%u told of a turn outside a match", to);
+        v.turnSeen = true;
+        break;
+    case MsgCoinPlaced:
+        if (!v.inMatch || !v.turnSeen) snprintf(why, sizeof why, "#%u told of a coin outside a match", to);
+        else if (m[1] >= BoardColumns || lowestEmptyRow(&v.board, m[1]) != m[2])
+            snprintf(why, sizeof why, "#%u told of a coin at %u,%u, not the lowest free row", to, m[1], m[2]);
+        else dropIntoColumn(&v.board, m[1], m[3] ? CellBlue : CellRed);
+        break;
+    case MsgMatchEnd:
+        if (!v.inMatch) snprintf(why, sizeof why, "#%u told of a match end outside a match", to);
+        v.inMatch = false;
+        break;
+    default: snprintf(why, sizeof why, "#%u sent a message of unknown type", to);
     }
     fault = why;
 }

@@ -20,7 +20,7 @@ struct ClientView {
     std::set<PlayerId> known;  // players announced to it and not gone
     bool inMatch = false;
     bool turnSeen = false;
-    Board board = {};          // the coins reported in its current match
+    Board board = {};  // the coins reported in its current match
 };
 
 struct LobbyDriver {

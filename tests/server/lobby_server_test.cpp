@@ -87,8 +87,8 @@ protected:
 
     // Plays the columns, red first, each mover waiting for its turn, and
     // checks both players see every coin, turn and the result.
-    void playToEnd(TestClient& red, TestClient& blue, PlayerId redId, PlayerId blueId,
-                   const std::vector<int>& columns, uint8_t result) {
+    void playToEnd(TestClient& red, TestClient& blue, PlayerId redId, PlayerId blueId, const std::vector<int>& columns,
+                   uint8_t result) {
         int heights[7] = {};
         for (size_t i = 0; i < columns.size(); i++) {
             const bool blueMoves = i % 2;
@@ -309,9 +309,9 @@ TEST(LobbyServerOptions, HelpBadOptionsAndBusyPort) {
     EXPECT_EQ(help.exitCode, 0);
     for (const char* opt : {"--port", "--address", "--max-players", "42069", "1024", "4095"})
         EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
-    const std::vector<std::vector<std::string>> bad = {
-        {"--port", "70000"}, {"--port"}, {"--max-players", "0"}, {"--max-players", "4096"}, {"--colour", "red"},
-        {"--port=abc"}};
+    const std::vector<std::vector<std::string>> bad = {{"--port", "70000"},    {"--port"},
+                                                       {"--max-players", "0"}, {"--max-players", "4096"},
+                                                       {"--colour", "red"},    {"--port=abc"}};
     for (const auto& args : bad) {
         std::vector<std::string> argv = {lobbyServerPath()};
         argv.insert(argv.end(), args.begin(), args.end());

@@ -68,8 +68,7 @@ TEST_F(LobbyState, NewcomerHearsOfEveryoneBeforeOthersHearOfIt) {
     const PlayerId c = d.connect();
     startMatch(b, c);
     const PlayerId e = d.connect();
-    EXPECT_EQ(hexAll(d.take(e)),
-              (V{J(a), N(a, "alice"), S(a, false), J(b), N(b), S(b, true), J(c), N(c), S(c, true)}));
+    EXPECT_EQ(hexAll(d.take(e)), (V{J(a), N(a, "alice"), S(a, false), J(b), N(b), S(b, true), J(c), N(c), S(c, true)}));
     for (PlayerId other : {a, b, c}) EXPECT_EQ(hexAll(d.take(other)), V{J(e)});
     EXPECT_TRUE(logged("join #4"));
 
@@ -92,10 +91,17 @@ TEST_F(LobbyState, NamesAreCleanedCutAndBroadcast) {
         {"UTF-8 kept", "Zo\xc3\xab \xe2\x98\x85", "Zo\xc3\xab \xe2\x98\x85"},
         {"40 bytes cut to 32", std::string(40, 'x'), std::string(32, 'x')},
         {"cut before a 2-byte character split by the limit", std::string(31, 'a') + "\xc3\xa9", std::string(31, 'a')},
-        {"cut before a 3-byte character split by the limit", std::string(30, 'a') + "\xe2\x82\xac!", std::string(30, 'a')},
-        {"a character ending at the limit is kept", std::string(30, 'a') + "\xc3\xa9" + "b", std::string(30, 'a') + "\xc3\xa9"},
-        {"control bytes removed", std::string("A\x01" "d\na\x7f\x00!", 8), "Ada!"},
-        {"control bytes do not count toward the limit", std::string(20, '\t') + std::string(32, 'y'), std::string(32, 'y')},
+        {"cut before a 3-byte character split by the limit", std::string(30, 'a') + "\xe2\x82\xac!",
+         std::string(30, 'a')},
+        {"a character ending at the limit is kept", std::string(30, 'a') + "\xc3\xa9" + "b",
+         std::string(30, 'a') + "\xc3\xa9"},
+        {"control bytes removed",
+         std::string("A\x01"
+                     "d\na\x7f\x00!",
+                     8),
+         "Ada!"},
+        {"control bytes do not count toward the limit", std::string(20, '\t') + std::string(32, 'y'),
+         std::string(32, 'y')},
         {"empty after cleaning: default", "\x01\x02\x1f", ""},
         {"a name again", "Bo", "Bo"},
         {"one byte asks for the default", "", ""},
@@ -240,8 +246,8 @@ TEST_F(LobbyState, DropsThatAreIgnored) {
     const PlayerId red = d.connect(), blue = d.connect(), other = d.connect();
     d.send(other, drop(0));  // outside a match
     startMatch(red, blue);
-    d.send(blue, drop(3));   // out of turn
-    d.send(red, drop(7));    // no such column
+    d.send(blue, drop(3));  // out of turn
+    d.send(red, drop(7));   // no such column
     d.send(red, drop(255));
     EXPECT_EQ(hexAll(d.take(red)), V{});
     // Fill column 2 (red, blue, red, blue, red, blue), then red drops into it.

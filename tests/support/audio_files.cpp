@@ -67,8 +67,8 @@ struct OggWriter {
 
 }  // namespace
 
-bool encodeOgg(const std::string& path, int channels, long rate, const std::vector<float>& interleaved,
-               float quality, long bitrate) {
+bool encodeOgg(const std::string& path, int channels, long rate, const std::vector<float>& interleaved, float quality,
+               long bitrate) {
     vorbis_info info;
     vorbis_info_init(&info);
     const int ok = bitrate > 0 ? vorbis_encode_init(&info, channels, rate, -1, bitrate, -1)
@@ -127,6 +127,5 @@ bool waitFor(const std::function<bool()>& condition, double seconds) {
 }
 
 bool waitLoaded(const SoundSource* source, double seconds) {
-    return waitFor([source] { return source->loadState.load(std::memory_order_acquire) == QN_LOAD_FINISHED; },
-                   seconds);
+    return waitFor([source] { return source->loadState.load(std::memory_order_acquire) == QN_LOAD_FINISHED; }, seconds);
 }

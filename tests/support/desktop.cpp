@@ -113,8 +113,7 @@ static bool pointerAt(unsigned long window, int x, int y) {
     Window root, child;
     int rx, ry, cx, cy;
     unsigned mask;
-    if (!XQueryPointer(c.display, DefaultRootWindow(c.display), &root, &child, &rx, &ry, &cx, &cy, &mask))
-        return false;
+    if (!XQueryPointer(c.display, DefaultRootWindow(c.display), &root, &child, &rx, &ry, &cx, &cy, &mask)) return false;
     return rx == wx + x && ry == wy + y;
 }
 
@@ -159,13 +158,12 @@ bool takeScreenshot(unsigned long window, Picture* picture, const std::string& s
             const unsigned long p = XGetPixel(image, x, y);
             picture->pixels[static_cast<size_t>(y) * a.width + x] = channel(p, image->red_mask) |
                                                                     channel(p, image->green_mask) << 8 |
-                                                                    channel(p, image->blue_mask) << 16 |
-                                                                    0xff000000u;
+                                                                    channel(p, image->blue_mask) << 16 | 0xff000000u;
         }
     XDestroyImage(image);
     if (!savePath.empty()) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(picture->pixels.data(), picture->width, picture->height,
-                                                            32, picture->width * 4, SDL_PIXELFORMAT_ABGR8888);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(picture->pixels.data(), picture->width, picture->height, 32,
+                                                            picture->width * 4, SDL_PIXELFORMAT_ABGR8888);
         if (s) {
             IMG_SavePNG(s, savePath.c_str());
             SDL_FreeSurface(s);
@@ -190,8 +188,7 @@ bool requestClose(unsigned long window) {
 }
 
 bool resizeWindow(unsigned long window, int width, int height) {
-    if (!xdotool({"windowsize", std::to_string(window), std::to_string(width), std::to_string(height)}))
-        return false;
+    if (!xdotool({"windowsize", std::to_string(window), std::to_string(width), std::to_string(height)})) return false;
     return waitUntil(
         [&] {
             int w = 0, h = 0;

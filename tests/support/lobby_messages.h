@@ -26,15 +26,15 @@ Bytes accept(PlayerId id);
 Bytes drop(int column);
 
 // Server to client, as hex.
-std::string J(PlayerId id);                              // MsgPlayerJoined
-std::string L(PlayerId id);                              // MsgPlayerLeft
-std::string N(PlayerId id, const std::string& name = "");// MsgPlayerName ("" : default)
-std::string S(PlayerId id, bool busy);                   // MsgPlayerStatus
-std::string I(PlayerId inviter);                         // MsgInviteReceived
-std::string Start(bool blue, PlayerId opponent);         // MsgMatchStart
-std::string Turn(bool blue);                             // MsgTurn
-std::string Coin(int column, int row, bool blue);        // MsgCoinPlaced
-std::string End(uint8_t result);                         // MsgMatchEnd
+std::string J(PlayerId id);                                // MsgPlayerJoined
+std::string L(PlayerId id);                                // MsgPlayerLeft
+std::string N(PlayerId id, const std::string& name = "");  // MsgPlayerName ("" : default)
+std::string S(PlayerId id, bool busy);                     // MsgPlayerStatus
+std::string I(PlayerId inviter);                           // MsgInviteReceived
+std::string Start(bool blue, PlayerId opponent);           // MsgMatchStart
+std::string Turn(bool blue);                               // MsgTurn
+std::string Coin(int column, int row, bool blue);          // MsgCoinPlaced
+std::string End(uint8_t result);                           // MsgMatchEnd
 
 // The id in a hex message whose bytes 1-4 hold one.
 PlayerId idIn(const std::string& hex);

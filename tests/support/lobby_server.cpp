@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 
-
 #include "tests/support/enet_peer.h"
 
 std::string lobbyServerPath() { return testEnv("ROWDROP_RUN_DIR", "build/run") + "/rowdrop-lobby"; }

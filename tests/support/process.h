@@ -7,11 +7,11 @@
 #include <vector>
 
 struct ChildResult {
-    bool exited = false;   // ended by exit(); exitCode is valid
-    int exitCode = -1;     // low 8 bits, as the system reports them
-    int signal = 0;        // the signal that ended it, if any
-    bool timedOut = false; // killed because it overran the timeout
-    std::string out, err;  // everything it wrote on standard output and error
+    bool exited = false;    // ended by exit(); exitCode is valid
+    int exitCode = -1;      // low 8 bits, as the system reports them
+    int signal = 0;         // the signal that ended it, if any
+    bool timedOut = false;  // killed because it overran the timeout
+    std::string out, err;   // everything it wrote on standard output and error
 };
 
 // A running child. Output goes to files in a private directory, so a chatty

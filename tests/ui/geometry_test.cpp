@@ -156,8 +156,15 @@ TEST(FractionToByte, Table) {
         double f;
         int byte;
     } cases[] = {
-        {-0.1, 0},  {0.0, 0},    {0.5, 127},  {1.0, 255}, {1.5, 255},
-        {0.999, 254}, {0.004, 1}, {-1e300, 0}, {1e300, 255},
+        {-0.1, 0},
+        {0.0, 0},
+        {0.5, 127},
+        {1.0, 255},
+        {1.5, 255},
+        {0.999, 254},
+        {0.004, 1},
+        {-1e300, 0},
+        {1e300, 255},
         {std::numeric_limits<double>::infinity(), 255},
         {-std::numeric_limits<double>::infinity(), 0},
         {std::numeric_limits<double>::quiet_NaN(), 0},
@@ -192,10 +199,24 @@ TEST_F(Geometry, TextureRectFitsAndAligns) {
         // Aspect 2 in a box of 640 x 180 pixels (aspect 3.55): height kept.
         {"wide in wider", 1280, 720, &wide, {0.5, 0.5, 0.5, 0.25}, false, 0, 0, {0.609375, 0.5, 0.28125, 0.25}},
         // Aspect 2 in a box of 128 x 256 pixels: width kept, centred vertically.
-        {"wide in tall", 1280, 720, &wide, {0.1, 0.1, 0.1, 0.3555555555555556}, false, 0, 0,
+        {"wide in tall",
+         1280,
+         720,
+         &wide,
+         {0.1, 0.1, 0.1, 0.3555555555555556},
+         false,
+         0,
+         0,
          {0.1, 0.2333333333333333, 0.1, 0.0888888888888889}},
         // On a tall window the keep-aspect rule moves y and h.
-        {"wide keep tall window", 720, 1280, &wide, {0.25, 0.25, 0.5, 0.5}, true, 0, 0,
+        {"wide keep tall window",
+         720,
+         1280,
+         &wide,
+         {0.25, 0.25, 0.5, 0.5},
+         true,
+         0,
+         0,
          {0.25, 0.4296875, 0.5, 0.140625}},
     };
     for (const Case& c : cases) {
@@ -241,10 +262,10 @@ TEST_F(Geometry, PointInBoxExamples) {
     } cases[] = {
         {plain, 0.55, 0.45, true},
         {plain, 0.5, 0.3, false},
-        {plain, 0.4, 0.45, false},  // on the left edge
+        {plain, 0.4, 0.45, false},        // on the left edge
         {plain, 0.4 + 0.2, 0.45, false},  // right edge, as the box computes it
-        {plain, 0.5, 0.4, false},   // top edge
-        {plain, 0.5, 0.5, false},   // bottom edge
+        {plain, 0.5, 0.4, false},         // top edge
+        {plain, 0.5, 0.5, false},         // bottom edge
         {plain, 0.4000001, 0.4000001, true},
         {hidden, 0.55, 0.45, true},
         // Rotated by 90 degrees: drawn 72 pixels wide (604..676) and 256 high (196..452).
@@ -266,8 +287,8 @@ TEST_F(Geometry, PointInBoxExamples) {
         {square, 0.645, 0.5, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(qnPointInBox(c.box, c.x, c.y), c.inside) << "box " << c.box->listIndex << " at (" << c.x << ", "
-                                                           << c.y << ")";
+        EXPECT_EQ(qnPointInBox(c.box, c.x, c.y), c.inside)
+            << "box " << c.box->listIndex << " at (" << c.x << ", " << c.y << ")";
 }
 
 TEST_F(Geometry, PointInRotatedKeepAspectBox) {

@@ -126,10 +126,6 @@ int GlSpy::uniformSets(uint32_t program, const char* name) const {
 
 GlSpy* activeGlSpy() { return spy; }
 
-bool isTextureProgram(uint32_t program) {
-    return program != 0 && glad_glGetUniformLocation(program, "Mask") >= 0;
-}
+bool isTextureProgram(uint32_t program) { return program != 0 && glad_glGetUniformLocation(program, "Mask") >= 0; }
 
-bool isColourProgram(uint32_t program) {
-    return program != 0 && glad_glGetUniformLocation(program, "Color") >= 0;
-}
+bool isColourProgram(uint32_t program) { return program != 0 && glad_glGetUniformLocation(program, "Color") >= 0; }

@@ -8,12 +8,12 @@
 
 struct GlCall {
     enum Kind { Draw, UseProgram, BindTexture, Uniform1f, Uniform2f, Uniform4f, Mark } kind;
-    uint32_t mode;       // Draw: primitive; BindTexture: target
-    int32_t count;       // Draw: vertices
-    uint32_t program;    // the program in use when the call was made (UseProgram: the new one)
-    uint32_t texture;    // Draw: the 2D texture bound; BindTexture: the name bound
-    int32_t location;    // uniforms
-    std::string mark;    // Mark: set by the test (a hook ran, for instance)
+    uint32_t mode;     // Draw: primitive; BindTexture: target
+    int32_t count;     // Draw: vertices
+    uint32_t program;  // the program in use when the call was made (UseProgram: the new one)
+    uint32_t texture;  // Draw: the 2D texture bound; BindTexture: the name bound
+    int32_t location;  // uniforms
+    std::string mark;  // Mark: set by the test (a hook ran, for instance)
 };
 
 class GlSpy {

@@ -56,9 +56,7 @@ std::string onlyLog(const DriverRun& r, const std::string& kind) {
     return readFile(r.dir + "/error/" + names[0]);
 }
 
-bool hasLine(const std::string& text, const std::string& line) {
-    return text.find(line) != std::string::npos;
-}
+bool hasLine(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
 
 TEST(ShaderFailure, VertexShaderThatDoesNotCompile) {
     const DriverRun r = runDriver("vertex");
@@ -85,9 +83,10 @@ TEST(ShaderFailure, FragmentShaderThatDoesNotCompile) {
     ASSERT_TRUE(r.result.exited) << r.result.err;
     EXPECT_EQ(r.result.exitCode, 285 & 0xff) << r.result.err;
     const std::string log = onlyLog(r, "compile");
-    const std::string head = "Shader Name: \"Broken Program\" (Fragment Shader)\n\n-- SOURCE CODE --\n\n"
-                             "\n#version 130\nvoid main ()\n{\n    gl_FragColor = vec3(1, 0, 0);\n}\n"
-                             "\n\n-- COMPILE LOG --\n\n";
+    const std::string head =
+        "Shader Name: \"Broken Program\" (Fragment Shader)\n\n-- SOURCE CODE --\n\n"
+        "\n#version 130\nvoid main ()\n{\n    gl_FragColor = vec3(1, 0, 0);\n}\n"
+        "\n\n-- COMPILE LOG --\n\n";
     ASSERT_EQ(log.substr(0, head.size()), head);
     EXPECT_GT(log.size(), head.size());
     removeTree(r.dir);

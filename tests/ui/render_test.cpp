@@ -261,7 +261,8 @@ TEST_F(Render, HitTestAnswersAsDrawn) {
                 // Within a pixel and a half of an edge, rasterisation decides.
                 bool nearEdge = false;
                 for (const double d : {-1.5, 1.5})
-                    nearEdge = nearEdge || qnPointInBox(b, cx + d * px, cy) != in || qnPointInBox(b, cx, cy + d * py) != in;
+                    nearEdge =
+                        nearEdge || qnPointInBox(b, cx + d * px, cy) != in || qnPointInBox(b, cx, cy + d * py) != in;
                 if (nearEdge) continue;
                 checked++;
                 inside += in;
@@ -347,7 +348,7 @@ TEST_F(Render, HoverLookOnlyForTheHoveredBox) {
     f.pixels = readFrame(&f.width, &f.height);
     EXPECT_EQ(f.at(250, 140), rgb(kBlue));
     EXPECT_EQ(f.at(800, 400), rgb(0xff000000u));  // blue masked by red: black
-    EXPECT_EQ(f.at(642, 400), rgb(kYellow));  // the fill beside the square texture
+    EXPECT_EQ(f.at(642, 400), rgb(kYellow));      // the fill beside the square texture
 }
 
 TEST_F(Render, ATextureAloneIsOneDrawWithTheTextureProgram) {
@@ -532,9 +533,9 @@ TEST_F(Render, DrawingAfterAZHookRestoresItsState) {
     pass();
     Frame f;
     f.pixels = readFrame(&f.width, &f.height);
-    EXPECT_EQ(f.at(600, 340), rgb(kBlue));            // the hook painted over the back box
-    EXPECT_EQ(f.at(570, 378), rgb(kGreen));           // the front box is drawn after it
-    EXPECT_EQ(f.at(560, 310), rgb(kWhite));           // the back box outside the hook's square
+    EXPECT_EQ(f.at(600, 340), rgb(kBlue));   // the hook painted over the back box
+    EXPECT_EQ(f.at(570, 378), rgb(kGreen));  // the front box is drawn after it
+    EXPECT_EQ(f.at(560, 310), rgb(kWhite));  // the back box outside the hook's square
     // Program and texture issued again after the hook.
     const std::vector<std::string> seq = sequence(spy);
     EXPECT_EQ(seq, (std::vector<std::string>{"draw", "draw", "hook 4", "draw"}));

@@ -136,9 +136,7 @@ protected:
         slider->max = 1;
         slider->onChange = [](Slider*) { changes++; };
         changes = rightReleases = 0;
-        qnBind("Slider Test Right Release", qnMouseInput(SDL_BUTTON_RIGHT))->onUp = [](KeyBind*) {
-            rightReleases++;
-        };
+        qnBind("Slider Test Right Release", qnMouseInput(SDL_BUTTON_RIGHT))->onUp = [](KeyBind*) { rightReleases++; };
     }
     void TearDown() override {
         qnBind("Slider Test Right Release", qnMouseInput(SDL_BUTTON_RIGHT))->onUp = nullptr;

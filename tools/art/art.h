@@ -30,10 +30,10 @@ Image paintSide(int size, bool right);
 Image paintCorner(int size, bool right, bool bottom);
 Image paintCoin(int size, CoinKind kind);
 // Draws a coin of the given radius (image units) centred at `centre`.
-void drawCoin(Image &image, Vec2 centre, float radius, CoinKind kind, float softPx);
+void drawCoin(Image& image, Vec2 centre, float radius, CoinKind kind, float softPx);
 Image paintArrow(int size);
 Image paintTick(int size, bool up);
 Image paintSpinner(int size);
 // The title banner, 9:1, lettered with the TrueType font at `fontPath`.
 // False (with a message on standard error) when the font cannot be used.
-bool paintSplash(int height, const char *fontPath, Image *out);
+bool paintSplash(int height, const char* fontPath, Image* out);

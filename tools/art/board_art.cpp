@@ -8,62 +8,66 @@ float artSoftness(int size) { return size / 80.0f; }
 
 static const Vec2 kCentre = {0.5f, 0.5f};
 
-Image paintSquare(int size)
-{
+Image paintSquare(int size) {
     Image image = makeImage(size, size);
     float soft = artSoftness(size);
     Field hole = [](Vec2 p) { return sdCircle(p, kCentre, kHoleRadius); };
 
     // Inside the hole the rim casts a shadow onto whatever lies behind: all
     // around a little, and more under the upper left edge, away from the light.
-    fillShape(image, hole, [](Vec2 p) {
-        float r = length(p - kCentre);
-        float ring = 0.30f * smoothstep(kHoleRadius - 0.07f, kHoleRadius, r);
-        float cast = length(p - (kCentre + Vec2{0.045f, 0.045f})) - kHoleRadius;
-        float a = std::fmax(ring, 0.55f * smoothstep(-0.06f, 0.02f, cast));
-        return Rgba{0.0f, 0.0f, 0.02f, a};
-    }, soft);
+    fillShape(
+        image, hole,
+        [](Vec2 p) {
+            float r = length(p - kCentre);
+            float ring = 0.30f * smoothstep(kHoleRadius - 0.07f, kHoleRadius, r);
+            float cast = length(p - (kCentre + Vec2{0.045f, 0.045f})) - kHoleRadius;
+            float a = std::fmax(ring, 0.55f * smoothstep(-0.06f, 0.02f, cast));
+            return Rgba{0.0f, 0.0f, 0.02f, a};
+        },
+        soft);
 
     // The face, with a countersunk bevel into the hole: its lower right wall
     // faces the light.
     const float bevel = 0.07f;
-    fillShape(image, [](Vec2 p) { return -sdCircle(p, kCentre, kHoleRadius); }, [bevel](Vec2 p) {
-        float r = length(p - kCentre);
-        float t = (r - kHoleRadius) / bevel;
-        Rgba c = kBoardFace;
-        if (t < 1) {
-            float lit = dot(normalised(kCentre - p), kLightDir);
-            c = shadeColour(c, lit * 0.38f * (1 - smoothstep(0.0f, 1.0f, t)));
-        }
-        return c;
-    }, soft);
+    fillShape(
+        image, [](Vec2 p) { return -sdCircle(p, kCentre, kHoleRadius); },
+        [bevel](Vec2 p) {
+            float r = length(p - kCentre);
+            float t = (r - kHoleRadius) / bevel;
+            Rgba c = kBoardFace;
+            if (t < 1) {
+                float lit = dot(normalised(kCentre - p), kLightDir);
+                c = shadeColour(c, lit * 0.38f * (1 - smoothstep(0.0f, 1.0f, t)));
+            }
+            return c;
+        },
+        soft);
     return image;
 }
 
 // Mirrors a point into the left/top orientation that the frame pieces are
 // designed in.
-static Vec2 canonical(Vec2 p, bool right, bool bottom)
-{
-    return {right ? 1 - p.x : p.x, bottom ? 1 - p.y : p.y};
-}
+static Vec2 canonical(Vec2 p, bool right, bool bottom) { return {right ? 1 - p.x : p.x, bottom ? 1 - p.y : p.y}; }
 
 // The side post covers the half of the piece next to the squares and is
 // shaded as a rounded column lit from the left.
 static const float kPostEdge = 0.5f;
 
-Image paintSide(int size, bool right)
-{
+Image paintSide(int size, bool right) {
     Image image = makeImage(size, size);
     Field post = [right](Vec2 p) { return kPostEdge - canonical(p, right, false).x; };
-    fillShape(image, post, [right](Vec2 p) {
-        // Across the column: -1 at its left edge, +1 at its right edge.
-        float middle = right ? 0.25f : 0.75f;
-        float across = std::clamp((p.x - middle) / 0.25f, -1.0f, 1.0f);
-        float lit = -across * 0.20f + 0.06f;
-        // The edges round off more steeply.
-        lit += -0.14f * std::pow(std::fabs(across), 6.0f) * (across > 0 ? 1.0f : -1.0f);
-        return shadeColour(kBoardFace, lit);
-    }, artSoftness(size));
+    fillShape(
+        image, post,
+        [right](Vec2 p) {
+            // Across the column: -1 at its left edge, +1 at its right edge.
+            float middle = right ? 0.25f : 0.75f;
+            float across = std::clamp((p.x - middle) / 0.25f, -1.0f, 1.0f);
+            float lit = -across * 0.20f + 0.06f;
+            // The edges round off more steeply.
+            lit += -0.14f * std::pow(std::fabs(across), 6.0f) * (across > 0 ? 1.0f : -1.0f);
+            return shadeColour(kBoardFace, lit);
+        },
+        artSoftness(size));
     return image;
 }
 
@@ -71,8 +75,7 @@ Image paintSide(int size, bool right)
 // post, with the side piece drawn over it. The corner lies on the same spot
 // and depth as a side piece, and either may be drawn last, so the corner must
 // contain the side exactly: then both orders give the same picture.
-Image paintCorner(int size, bool right, bool bottom)
-{
+Image paintCorner(int size, bool right, bool bottom) {
     Image image = makeImage(size, size);
     float soft = artSoftness(size);
     // A slab across the end of the post with a concave flare into it, like
@@ -92,24 +95,27 @@ Image paintCorner(int size, bool right, bool bottom)
         float hollow = sdCircle(q, {kPostEdge - flare, thick + flare}, flare);
         return sdUnion(slab, sdSubtract(corner, hollow));
     };
-    fillShape(image, block, [=](Vec2 p) {
-        float fromEdge = (bottom ? 1 - p.y : p.y) / depth;
-        Rgba c = mixColour(hexColour(0xf6dc8c), hexColour(0xba8b28), bottom ? 1 - fromEdge : fromEdge);
-        float inside = -block(p);
-        const float bevel = 0.06f;
-        if (inside < bevel) {
-            float lit = dot(fieldNormal(block, p), kLightDir);
-            c = shadeColour(c, lit * 0.40f * (1 - smoothstep(0.0f, bevel, inside)));
-        }
-        return c;
-    }, soft);
+    fillShape(
+        image, block,
+        [=](Vec2 p) {
+            float fromEdge = (bottom ? 1 - p.y : p.y) / depth;
+            Rgba c = mixColour(hexColour(0xf6dc8c), hexColour(0xba8b28), bottom ? 1 - fromEdge : fromEdge);
+            float inside = -block(p);
+            const float bevel = 0.06f;
+            if (inside < bevel) {
+                float lit = dot(fieldNormal(block, p), kLightDir);
+                c = shadeColour(c, lit * 0.40f * (1 - smoothstep(0.0f, bevel, inside)));
+            }
+            return c;
+        },
+        soft);
     // Under the side's anti-aliased edge the bracket takes the side's own
     // colour: a half-covered edge pixel then looks the same drawn once over
     // the bracket or twice over itself.
     Image side = paintSide(size, right);
     for (size_t i = 0; i < image.pixels.size(); ++i) {
-        const Rgba &over = side.pixels[i];
-        Rgba &under = image.pixels[i];
+        const Rgba& over = side.pixels[i];
+        Rgba& under = image.pixels[i];
         if (over.a > 0 && under.a > 0)
             under = {over.r / over.a * under.a, over.g / over.a * under.a, over.b / over.a * under.a, under.a};
     }

@@ -12,12 +12,11 @@
 #include <vector>
 
 struct Picture {
-    const char *fileName;
+    const char* fileName;
     Image image;
 };
 
-int main(int argc, char **argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: rowdrop-art OUTPUT_DIR TITLE_FONT\n");
         return 2;
@@ -33,8 +32,7 @@ int main(int argc, char **argv)
 
     const int cell = 256;
     Image splash;
-    if (!paintSplash(128, argv[2], &splash))
-        return 1;
+    if (!paintSplash(128, argv[2], &splash)) return 1;
     std::vector<Picture> pictures = {
         {"rd/splash.png", splash},
         {"rd/square.png", paintSquare(cell)},
@@ -53,11 +51,11 @@ int main(int argc, char **argv)
     };
 
     bool ok = true;
-    for (const Picture &picture : pictures) {
+    for (const Picture& picture : pictures) {
         std::string temporary = (root / picture.fileName).string() + ".part";
         ok = ok && savePng(picture.image, temporary.c_str());
     }
-    for (const Picture &picture : pictures) {
+    for (const Picture& picture : pictures) {
         fs::path final = root / picture.fileName;
         fs::path temporary = final.string() + ".part";
         if (ok) {

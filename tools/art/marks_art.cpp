@@ -6,8 +6,7 @@
 
 // A triangle with rounded corners: the polygon shrunk by the corner radius,
 // then grown back by it.
-static float sdRoundTriangle(Vec2 p, const Vec2 *v, float cornerRadius)
-{
+static float sdRoundTriangle(Vec2 p, const Vec2* v, float cornerRadius) {
     Vec2 centre = (v[0] + v[1] + v[2]) * (1.0f / 3.0f);
     Vec2 inner[3];
     for (int i = 0; i < 3; ++i) {
@@ -19,45 +18,50 @@ static float sdRoundTriangle(Vec2 p, const Vec2 *v, float cornerRadius)
     return sdPolygon(p, inner, 3) - cornerRadius;
 }
 
-Image paintArrow(int size)
-{
+Image paintArrow(int size) {
     Image image = makeImage(size, size);
     const Vec2 tri[3] = {{0.20f, 0.30f}, {0.80f, 0.30f}, {0.50f, 0.76f}};
     Field shape = [tri](Vec2 p) { return sdRoundTriangle(p, tri, 0.05f); };
     float soft = artSoftness(size);
 
     // A dark halo keeps the gold readable over anything behind it.
-    fillShape(image, [shape](Vec2 p) { return shape(p) - 0.035f; },
-              [](Vec2) { return Rgba{0.05f, 0.04f, 0.02f, 0.55f}; }, soft * 2);
-    fillShape(image, shape, [shape](Vec2 p) {
-        Rgba c = mixColour(hexColour(0xfbe7a6), hexColour(0xc08f22), (p.y - 0.30f) / 0.46f);
-        float inside = -shape(p);
-        if (inside < 0.06f) {
-            float lit = dot(fieldNormal(shape, p), kLightDir);
-            c = shadeColour(c, lit * 0.30f * (1 - smoothstep(0.0f, 0.06f, inside)));
-        }
-        return c;
-    }, soft);
+    fillShape(
+        image, [shape](Vec2 p) { return shape(p) - 0.035f; },
+        [](Vec2) {
+            return Rgba{0.05f, 0.04f, 0.02f, 0.55f};
+        },
+        soft * 2);
+    fillShape(
+        image, shape,
+        [shape](Vec2 p) {
+            Rgba c = mixColour(hexColour(0xfbe7a6), hexColour(0xc08f22), (p.y - 0.30f) / 0.46f);
+            float inside = -shape(p);
+            if (inside < 0.06f) {
+                float lit = dot(fieldNormal(shape, p), kLightDir);
+                c = shadeColour(c, lit * 0.30f * (1 - smoothstep(0.0f, 0.06f, inside)));
+            }
+            return c;
+        },
+        soft);
     return image;
 }
 
-Image paintTick(int size, bool up)
-{
+Image paintTick(int size, bool up) {
     Image image = makeImage(size, size);
     // Large in its square: the arrow box is small, 15 to 40 pixels across.
     float tipY = up ? 0.28f : 0.72f;
     float baseY = up ? 0.66f : 0.34f;
     const Vec2 tri[3] = {{0.17f, baseY}, {0.83f, baseY}, {0.5f, tipY}};
-    fillShape(image, [tri](Vec2 p) { return sdRoundTriangle(p, tri, 0.04f); },
-              [](Vec2) { return hexColour(0xe6e6e6); }, std::max(1.0f, size / 40.0f));
+    fillShape(
+        image, [tri](Vec2 p) { return sdRoundTriangle(p, tri, 0.04f); }, [](Vec2) { return hexColour(0xe6e6e6); },
+        std::max(1.0f, size / 40.0f));
     return image;
 }
 
 // Ten dots on a ring, the leading one biggest and brightest and the trail
 // shrinking and fading behind it; it turns clockwise, so the trail lies
 // counter-clockwise of the head.
-Image paintSpinner(int size)
-{
+Image paintSpinner(int size) {
     Image image = makeImage(size, size);
     const int dots = 10;
     const float pi = 3.14159265f;
@@ -69,8 +73,8 @@ Image paintSpinner(int size)
         float radius = 0.105f * (1 - 0.6f * fade);
         Rgba colour = mixColour(hexColour(0xfffaea), kGold, std::sqrt(fade));
         colour.a = 1 - 0.88f * std::sqrt(fade);
-        fillShape(image, [at, radius](Vec2 p) { return sdCircle(p, at, radius); },
-                  [colour](Vec2) { return colour; }, soft);
+        fillShape(
+            image, [at, radius](Vec2 p) { return sdCircle(p, at, radius); }, [colour](Vec2) { return colour; }, soft);
     }
     return image;
 }

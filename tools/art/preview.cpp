@@ -19,33 +19,31 @@
 namespace {
 
 struct Texture {
-    SDL_Surface *pixels = nullptr; // RGBA32
+    SDL_Surface* pixels = nullptr;  // RGBA32
     double aspect = 1;
 };
 
 struct Frame {
     int width, height;
-    std::vector<float> rgb; // opaque frame, starts black
+    std::vector<float> rgb;  // opaque frame, starts black
 };
 
 struct Quad {
-    const Texture *texture = nullptr;
+    const Texture* texture = nullptr;
     double x = 0, y = 0, w = 0, h = 0;
     bool keepAspect = false;
-    unsigned fill = 0, border = 0, mask = 0xffffffff; // colour words 0xAABBGGRR
-    double angle = 0;                                 // degrees clockwise about the centre
+    unsigned fill = 0, border = 0, mask = 0xffffffff;  // colour words 0xAABBGGRR
+    double angle = 0;                                  // degrees clockwise about the centre
 };
 
 std::string runDir;
 std::map<std::string, Texture> textures;
-TTF_Font *labelFont = nullptr;
+TTF_Font* labelFont = nullptr;
 
-const Texture *image(const std::string &name)
-{
+const Texture* image(const std::string& name) {
     auto found = textures.find(name);
-    if (found != textures.end())
-        return &found->second;
-    SDL_Surface *loaded = IMG_Load((runDir + "/" + name).c_str());
+    if (found != textures.end()) return &found->second;
+    SDL_Surface* loaded = IMG_Load((runDir + "/" + name).c_str());
     if (!loaded) {
         std::fprintf(stderr, "preview: cannot load %s: %s\n", name.c_str(), IMG_GetError());
         return nullptr;
@@ -57,15 +55,12 @@ const Texture *image(const std::string &name)
     return &(textures[name] = t);
 }
 
-const Texture *text(const std::string &label, SDL_Color colour = {255, 255, 255, 255})
-{
+const Texture* text(const std::string& label, SDL_Color colour = {255, 255, 255, 255}) {
     std::string key = "text:" + label + std::to_string(colour.r) + std::to_string(colour.g);
     auto found = textures.find(key);
-    if (found != textures.end())
-        return &found->second;
-    SDL_Surface *rendered = TTF_RenderText_Blended(labelFont, label.c_str(), colour);
-    if (!rendered)
-        return nullptr;
+    if (found != textures.end()) return &found->second;
+    SDL_Surface* rendered = TTF_RenderText_Blended(labelFont, label.c_str(), colour);
+    if (!rendered) return nullptr;
     Texture t;
     t.pixels = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
     t.aspect = static_cast<double>(rendered->w) / rendered->h;
@@ -77,19 +72,15 @@ struct Rect {
     double x, y, w, h;
 };
 
-Rect keepAspect(Rect r, double windowAspect)
-{
-    if (windowAspect > 1)
-        return {(r.x - 0.5) / windowAspect + 0.5, r.y, r.w / windowAspect, r.h};
+Rect keepAspect(Rect r, double windowAspect) {
+    if (windowAspect > 1) return {(r.x - 0.5) / windowAspect + 0.5, r.y, r.w / windowAspect, r.h};
     return {r.x, (r.y - 0.5) * windowAspect + 0.5, r.w, r.h * windowAspect};
 }
 
-Rect textureRect(const Quad &q, double windowAspect)
-{
+Rect textureRect(const Quad& q, double windowAspect) {
     Rect r{q.x, q.y, q.w, q.h};
     double fit = (r.w / r.h) / q.texture->aspect;
-    if (!q.keepAspect)
-        fit *= windowAspect;
+    if (!q.keepAspect) fit *= windowAspect;
     if (fit > 1) {
         double w = r.w / fit;
         r.x += (r.w - w) * 0.5;
@@ -102,35 +93,28 @@ Rect textureRect(const Quad &q, double windowAspect)
     return q.keepAspect ? keepAspect(r, windowAspect) : r;
 }
 
-void blend(Frame &f, int x, int y, const float *rgba)
-{
-    if (x < 0 || y < 0 || x >= f.width || y >= f.height || rgba[3] <= 0)
-        return;
-    float *d = &f.rgb[(static_cast<size_t>(y) * f.width + x) * 3];
-    for (int c = 0; c < 3; ++c)
-        d[c] = rgba[c] * rgba[3] + d[c] * (1 - rgba[3]);
+void blend(Frame& f, int x, int y, const float* rgba) {
+    if (x < 0 || y < 0 || x >= f.width || y >= f.height || rgba[3] <= 0) return;
+    float* d = &f.rgb[(static_cast<size_t>(y) * f.width + x) * 3];
+    for (int c = 0; c < 3; ++c) d[c] = rgba[c] * rgba[3] + d[c] * (1 - rgba[3]);
 }
 
-void colourOf(unsigned word, float *out)
-{
-    for (int c = 0; c < 4; ++c)
-        out[c] = ((word >> (8 * c)) & 0xff) / 255.0f;
+void colourOf(unsigned word, float* out) {
+    for (int c = 0; c < 4; ++c) out[c] = ((word >> (8 * c)) & 0xff) / 255.0f;
 }
 
 // The texel colour the GPU would give at texture coordinates (u, v).
-void sample(const Texture &t, double u, double v, bool minifying, float *out)
-{
-    const SDL_Surface *s = t.pixels;
+void sample(const Texture& t, double u, double v, bool minifying, float* out) {
+    const SDL_Surface* s = t.pixels;
     auto texel = [&](int x, int y, int c) {
         x = std::clamp(x, 0, s->w - 1);
         y = std::clamp(y, 0, s->h - 1);
-        return static_cast<const Uint8 *>(s->pixels)[static_cast<size_t>(y) * s->pitch + x * 4 + c] / 255.0f;
+        return static_cast<const Uint8*>(s->pixels)[static_cast<size_t>(y) * s->pitch + x * 4 + c] / 255.0f;
     };
     double sx = u * s->w - 0.5, sy = v * s->h - 0.5;
     if (!minifying) {
         int x = static_cast<int>(std::floor(u * s->w)), y = static_cast<int>(std::floor(v * s->h));
-        for (int c = 0; c < 4; ++c)
-            out[c] = texel(x, y, c);
+        for (int c = 0; c < 4; ++c) out[c] = texel(x, y, c);
         return;
     }
     int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
@@ -144,12 +128,10 @@ void sample(const Texture &t, double u, double v, bool minifying, float *out)
 
 // Draws a rectangle (window units) rotated about the quad's box centre,
 // either filled with a colour or with the texture, pixel centres inside only.
-void drawRect(Frame &f, const Quad &q, Rect r, const Texture *tex, unsigned colour)
-{
+void drawRect(Frame& f, const Quad& q, Rect r, const Texture* tex, unsigned colour) {
     double aspect = static_cast<double>(f.width) / f.height;
     Rect box{q.x, q.y, q.w, q.h};
-    if (q.keepAspect)
-        box = keepAspect(box, aspect);
+    if (q.keepAspect) box = keepAspect(box, aspect);
     double cx = (box.x + box.w * 0.5) * f.width, cy = (box.y + box.h * 0.5) * f.height;
     double a = q.angle * 3.14159265358979 / 180, sn = std::sin(a), cs = std::cos(a);
     double x0 = r.x * f.width, y0 = r.y * f.height, pw = r.w * f.width, ph = r.h * f.height;
@@ -162,25 +144,23 @@ void drawRect(Frame &f, const Quad &q, Rect r, const Texture *tex, unsigned colo
             double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
             double ux = dx * cs + dy * sn + cx, uy = -dx * sn + dy * cs + cy;
             double u = (ux - x0) / pw, v = (uy - y0) / ph;
-            if (u < 0 || v < 0 || u >= 1 || v >= 1)
-                continue;
+            if (u < 0 || v < 0 || u >= 1 || v >= 1) continue;
             if (!tex) {
                 blend(f, x, y, col);
                 continue;
             }
             sample(*tex, u, v, minifying, px);
-            for (int c = 0; c < 4; ++c)
-                px[c] *= col[c];
+            for (int c = 0; c < 4; ++c) px[c] *= col[c];
             blend(f, x, y, px);
         }
 }
 
-void drawOutline(Frame &f, Rect r, unsigned colour)
-{
+void drawOutline(Frame& f, Rect r, unsigned colour) {
     float col[4];
     colourOf(colour, col);
     int left = static_cast<int>(std::floor(r.x * f.width)), right = static_cast<int>(std::floor((r.x + r.w) * f.width));
-    int top = static_cast<int>(std::floor(r.y * f.height)), bottom = static_cast<int>(std::floor((r.y + r.h) * f.height));
+    int top = static_cast<int>(std::floor(r.y * f.height)),
+        bottom = static_cast<int>(std::floor((r.y + r.h) * f.height));
     right = std::min(right, f.width - 1);
     bottom = std::min(bottom, f.height - 1);
     for (int x = left; x <= right; ++x) {
@@ -193,28 +173,22 @@ void drawOutline(Frame &f, Rect r, unsigned colour)
     }
 }
 
-void draw(Frame &f, const Quad &q)
-{
+void draw(Frame& f, const Quad& q) {
     double aspect = static_cast<double>(f.width) / f.height;
     Rect box{q.x, q.y, q.w, q.h};
-    if (q.keepAspect)
-        box = keepAspect(box, aspect);
-    if (q.fill >> 24)
-        drawRect(f, q, box, nullptr, q.fill);
-    if (q.texture && (q.mask >> 24))
-        drawRect(f, q, textureRect(q, aspect), q.texture, q.mask);
-    if (q.border >> 24)
-        drawOutline(f, box, q.border);
+    if (q.keepAspect) box = keepAspect(box, aspect);
+    if (q.fill >> 24) drawRect(f, q, box, nullptr, q.fill);
+    if (q.texture && (q.mask >> 24)) drawRect(f, q, textureRect(q, aspect), q.texture, q.mask);
+    if (q.border >> 24) drawOutline(f, box, q.border);
 }
 
-bool save(const Frame &f, const std::string &path)
-{
-    SDL_Surface *s = SDL_CreateRGBSurfaceWithFormat(0, f.width, f.height, 32, SDL_PIXELFORMAT_RGBA32);
+bool save(const Frame& f, const std::string& path) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, f.width, f.height, 32, SDL_PIXELFORMAT_RGBA32);
     for (int y = 0; y < f.height; ++y)
         for (int x = 0; x < f.width; ++x)
             for (int c = 0; c < 4; ++c) {
                 float v = c == 3 ? 1.0f : f.rgb[(static_cast<size_t>(y) * f.width + x) * 3 + c];
-                static_cast<Uint8 *>(s->pixels)[static_cast<size_t>(y) * s->pitch + x * 4 + c] =
+                static_cast<Uint8*>(s->pixels)[static_cast<size_t>(y) * s->pitch + x * 4 + c] =
                     static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
             }
     bool ok = IMG_SavePNG(s, path.c_str()) == 0;
@@ -223,8 +197,7 @@ bool save(const Frame &f, const std::string &path)
     return ok;
 }
 
-Quad piece(const char *name, double x, double y)
-{
+Quad piece(const char* name, double x, double y) {
     Quad q;
     q.texture = image(name);
     q.x = x;
@@ -234,8 +207,7 @@ Quad piece(const char *name, double x, double y)
     return q;
 }
 
-Quad button(const char *label, double x, double y, double w, double h, bool hovered = false)
-{
+Quad button(const char* label, double x, double y, double w, double h, bool hovered = false) {
     Quad q;
     q.texture = text(label);
     q.x = x;
@@ -249,13 +221,12 @@ Quad button(const char *label, double x, double y, double w, double h, bool hove
 
 // A match in progress: coins behind the frame, the arrows above, one of
 // them under the pointer. `cornersFirst` draws the corners before the sides.
-Frame boardScene(int width, int height, bool cornersFirst)
-{
+Frame boardScene(int width, int height, bool cornersFirst) {
     Frame f{width, height, std::vector<float>(static_cast<size_t>(width) * height * 3, 0.0f)};
     // Column, row from the bottom, blue?
     const int coins[][3] = {{3, 0, 0}, {3, 1, 1}, {2, 0, 1}, {4, 0, 0}, {4, 1, 1}, {4, 2, 0},
                             {5, 0, 1}, {1, 0, 0}, {3, 2, 0}, {0, 0, 1}, {6, 0, 1}, {6, 1, 0}};
-    for (const auto &c : coins)
+    for (const auto& c : coins)
         draw(f, piece(c[2] ? "rd/coin_blue.png" : "rd/coin_red.png", 0.15 + 0.1 * c[0], 0.7 - 0.1 * c[1]));
     // A coin falling in column 2, half way into the top row.
     draw(f, piece("rd/coin_red.png", 0.35, 0.26));
@@ -269,8 +240,7 @@ Frame boardScene(int width, int height, bool cornersFirst)
         draw(f, piece("rd/bottomleft.png", 0.05, 0.7));
         draw(f, piece("rd/bottomright.png", 0.85, 0.7));
     };
-    if (cornersFirst)
-        corners();
+    if (cornersFirst) corners();
     for (int j = 0; j < 6; ++j)
         for (int i = 0; i < 7; ++i) {
             Quad square = piece("rd/square.png", 0.15 + 0.1 * i, 0.2 + 0.1 * j);
@@ -281,8 +251,7 @@ Frame boardScene(int width, int height, bool cornersFirst)
         draw(f, piece("rd/leftside.png", 0.05, 0.2 + 0.1 * j));
         draw(f, piece("rd/rightside.png", 0.85, 0.2 + 0.1 * j));
     }
-    if (!cornersFirst)
-        corners();
+    if (!cornersFirst) corners();
     Quad score;
     score.texture = text("Blue: 2 | Red: 3");
     score.x = 0;
@@ -294,8 +263,7 @@ Frame boardScene(int width, int height, bool cornersFirst)
     return f;
 }
 
-Frame menuScene(int width, int height)
-{
+Frame menuScene(int width, int height) {
     Frame f{width, height, std::vector<float>(static_cast<size_t>(width) * height * 3, 0.0f)};
     Quad splash;
     splash.texture = image("rd/splash.png");
@@ -314,8 +282,7 @@ Frame menuScene(int width, int height)
 
 // The connecting spinner at several angles side by side, the failure cross
 // over the last one, and a scroll list's arrows.
-Frame spinnerScene(int width, int height)
-{
+Frame spinnerScene(int width, int height) {
     Frame f{width, height, std::vector<float>(static_cast<size_t>(width) * height * 3, 0.0f)};
     const double angles[] = {0, 45, 100, 200, 300};
     for (int i = 0; i < 5; ++i) {
@@ -369,10 +336,9 @@ Frame spinnerScene(int width, int height)
     return f;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: rowdrop-art-preview RUN_DIR OUTPUT_DIR\n");
         return 2;
@@ -385,15 +351,14 @@ int main(int argc, char **argv)
     }
     bool ok = true;
     const int sizes[][2] = {{1280, 720}, {720, 1280}, {1920, 1080}};
-    for (const auto &s : sizes) {
+    for (const auto& s : sizes) {
         std::string tag = std::to_string(s[0]) + "x" + std::to_string(s[1]);
         ok &= save(boardScene(s[0], s[1], false), out + "/board-" + tag + ".png");
         ok &= save(boardScene(s[0], s[1], true), out + "/board-corners-first-" + tag + ".png");
         ok &= save(menuScene(s[0], s[1]), out + "/menu-" + tag + ".png");
         ok &= save(spinnerScene(s[0], s[1]), out + "/lobby-" + tag + ".png");
     }
-    for (auto &t : textures)
-        SDL_FreeSurface(t.second.pixels);
+    for (auto& t : textures) SDL_FreeSurface(t.second.pixels);
     TTF_CloseFont(labelFont);
     TTF_Quit();
     return ok ? 0 : 1;

@@ -46,7 +46,7 @@ struct Image {
 
 Image makeImage(int width, int height);
 // Straight colour of a pixel (alpha 0 gives transparent black).
-Rgba pixelColour(const Image &image, int x, int y);
+Rgba pixelColour(const Image& image, int x, int y);
 
 using Field = std::function<float(Vec2)>;
 using Paint = std::function<Rgba(Vec2)>;
@@ -56,28 +56,28 @@ using Paint = std::function<Rgba(Vec2)>;
 float edgeCoverage(float distancePx, float softPx);
 
 // Composites `paint`, masked by the coverage of `shape`, over the image.
-void fillShape(Image &image, const Field &shape, const Paint &paint, float softPx);
+void fillShape(Image& image, const Field& shape, const Paint& paint, float softPx);
 // Composites `paint` over the image with its own alpha as the only mask.
-void fillPaint(Image &image, const Paint &paint);
+void fillPaint(Image& image, const Paint& paint);
 // Composites `top` over `bottom` (same size) in place.
-void drawOver(Image &bottom, const Image &top);
-Image flippedImage(const Image &image, bool horizontally, bool vertically);
+void drawOver(Image& bottom, const Image& top);
+Image flippedImage(const Image& image, bool horizontally, bool vertically);
 // Spreads every pixel over a (2r+1)-wide box, separably; widens edge ramps so
 // that an image drawn much smaller than its size still looks smooth.
-void boxBlur(Image &image, int radius);
+void boxBlur(Image& image, int radius);
 
 // Signed distances (negative inside).
 float sdCircle(Vec2 p, Vec2 centre, float radius);
 float sdRoundBox(Vec2 p, Vec2 centre, Vec2 halfSize, float radius);
 // Convex or concave polygon, vertices in order (either winding).
-float sdPolygon(Vec2 p, const Vec2 *vertices, int count);
+float sdPolygon(Vec2 p, const Vec2* vertices, int count);
 float sdUnion(float a, float b);
 float sdIntersect(float a, float b);
 float sdSubtract(float from, float cut);
 
 // Outward unit normal of a field at p, by central differences.
-Vec2 fieldNormal(const Field &shape, Vec2 p);
+Vec2 fieldNormal(const Field& shape, Vec2 p);
 
 // Writes the image as an 8-bit RGBA PNG; false (with a message on standard
 // error) when it cannot.
-bool savePng(const Image &image, const char *path);
+bool savePng(const Image& image, const char* path);

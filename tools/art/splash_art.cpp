@@ -15,11 +15,9 @@ namespace {
 struct Mask {
     int width = 0, height = 0;
     std::vector<float> values;
-    float &at(int x, int y) { return values[static_cast<size_t>(y) * width + x]; }
-    float get(int x, int y) const
-    {
-        if (x < 0 || y < 0 || x >= width || y >= height)
-            return 0;
+    float& at(int x, int y) { return values[static_cast<size_t>(y) * width + x]; }
+    float get(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
         return values[static_cast<size_t>(y) * width + x];
     }
 };
@@ -27,14 +25,13 @@ struct Mask {
 struct TitleLayout {
     Mask letters;
     Vec2 coinCentres[2];
-    float coinRadius;  // image units
-    float left, right; // extent of the title, image units
+    float coinRadius;   // image units
+    float left, right;  // extent of the title, image units
 };
 
-} // namespace
+}  // namespace
 
-static Mask makeMask(int width, int height)
-{
+static Mask makeMask(int width, int height) {
     Mask m;
     m.width = width;
     m.height = height;
@@ -43,21 +40,17 @@ static Mask makeMask(int width, int height)
 }
 
 // Adds the rendered text's alpha to the mask with its top left at (left, top).
-static bool stampText(Mask &mask, TTF_Font *font, const char *text, int left, int top)
-{
-    SDL_Surface *rendered = TTF_RenderUTF8_Blended(font, text, SDL_Color{255, 255, 255, 255});
-    if (!rendered)
-        return false;
-    SDL_Surface *rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
+static bool stampText(Mask& mask, TTF_Font* font, const char* text, int left, int top) {
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text, SDL_Color{255, 255, 255, 255});
+    if (!rendered) return false;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(rendered);
-    if (!rgba)
-        return false;
+    if (!rgba) return false;
     for (int y = 0; y < rgba->h; ++y) {
-        const Uint8 *row = static_cast<const Uint8 *>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
+        const Uint8* row = static_cast<const Uint8*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
         for (int x = 0; x < rgba->w; ++x) {
             int mx = left + x, my = top + y;
-            if (mx < 0 || my < 0 || mx >= mask.width || my >= mask.height)
-                continue;
+            if (mx < 0 || my < 0 || mx >= mask.width || my >= mask.height) continue;
             mask.at(mx, my) = std::min(1.0f, mask.at(mx, my) + row[x * 4 + 3] / 255.0f);
         }
     }
@@ -66,8 +59,7 @@ static bool stampText(Mask &mask, TTF_Font *font, const char *text, int left, in
 }
 
 // Grows the covered area by a disc of `radius` pixels (greyscale dilation).
-static Mask dilated(const Mask &mask, int radius)
-{
+static Mask dilated(const Mask& mask, int radius) {
     Mask out = makeMask(mask.width, mask.height);
     for (int y = 0; y < mask.height; ++y)
         for (int x = 0; x < mask.width; ++x) {
@@ -76,16 +68,14 @@ static Mask dilated(const Mask &mask, int radius)
                 for (int dx = -radius; dx <= radius; ++dx) {
                     // Sub-pixel falloff at the disc's rim keeps the outline smooth.
                     float reach = clamp01(radius + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)));
-                    if (reach > 0)
-                        best = std::max(best, mask.get(x + dx, y + dy) * reach);
+                    if (reach > 0) best = std::max(best, mask.get(x + dx, y + dy) * reach);
                 }
             out.at(x, y) = best;
         }
     return out;
 }
 
-static void paintMask(Image &image, const Mask &mask, int shiftX, int shiftY, const Paint &paint)
-{
+static void paintMask(Image& image, const Mask& mask, int shiftX, int shiftY, const Paint& paint) {
     fillPaint(image, [&](Vec2 p) {
         int x = static_cast<int>(p.x * image.height) - shiftX;
         int y = static_cast<int>(p.y * image.height) - shiftY;
@@ -97,12 +87,10 @@ static void paintMask(Image &image, const Mask &mask, int shiftX, int shiftY, co
 
 // Places the letters one by one with extra tracking; an O leaves room for a
 // coin as wide as the letter, centred on the capitals' middle line.
-static bool layOutTitle(TTF_Font *font, int width, int height, TitleLayout *layout)
-{
-    const char *title = "ROWDROP";
+static bool layOutTitle(TTF_Font* font, int width, int height, TitleLayout* layout) {
+    const char* title = "ROWDROP";
     int minX, maxX, minY, capHeight;
-    if (TTF_GlyphMetrics32(font, 'R', &minX, &maxX, &minY, &capHeight, nullptr) != 0)
-        return false;
+    if (TTF_GlyphMetrics32(font, 'R', &minX, &maxX, &minY, &capHeight, nullptr) != 0) return false;
     int tracking = capHeight / 5;
     int advances[8] = {};
     int total = 0;
@@ -125,8 +113,7 @@ static bool layOutTitle(TTF_Font *font, int width, int height, TitleLayout *layo
             layout->coinCentres[coin++] = {(x + advances[i] * 0.5f) / height, (baseline - capHeight * 0.5f) / height};
         } else {
             char letter[2] = {title[i], 0};
-            if (!stampText(layout->letters, font, letter, x, top))
-                return false;
+            if (!stampText(layout->letters, font, letter, x, top)) return false;
         }
         x += advances[i] + tracking;
     }
@@ -134,17 +121,14 @@ static bool layOutTitle(TTF_Font *font, int width, int height, TitleLayout *layo
 }
 
 // Opens the font at the size whose capitals fill `capFraction` of the height.
-static TTF_Font *openTitleFont(const char *fontPath, int height, float capFraction)
-{
+static TTF_Font* openTitleFont(const char* fontPath, int height, float capFraction) {
     const int probeSize = 100;
-    TTF_Font *probe = TTF_OpenFont(fontPath, probeSize);
-    if (!probe)
-        return nullptr;
+    TTF_Font* probe = TTF_OpenFont(fontPath, probeSize);
+    if (!probe) return nullptr;
     int minX, maxX, minY, capHeight = 0;
     TTF_GlyphMetrics32(probe, 'R', &minX, &maxX, &minY, &capHeight, nullptr);
     TTF_CloseFont(probe);
-    if (capHeight <= 0)
-        return nullptr;
+    if (capHeight <= 0) return nullptr;
     int size = static_cast<int>(std::lround(probeSize * capFraction * height / capHeight));
     return TTF_OpenFont(fontPath, size);
 }
@@ -154,8 +138,7 @@ static const float kCapFraction = 0.64f;
 
 // A rule on each side of the title: a long wedge tapering outward, with a
 // diamond at its inner end.
-static float sdOrnaments(Vec2 p, const TitleLayout &layout, float width)
-{
+static float sdOrnaments(Vec2 p, const TitleLayout& layout, float width) {
     float gap = 0.22f, diamond = 0.075f, thick = 0.028f;
     float best = 1e9f;
     for (int side = 0; side < 2; ++side) {
@@ -163,8 +146,8 @@ static float sdOrnaments(Vec2 p, const TitleLayout &layout, float width)
         float outer = side == 0 ? 0.35f : width - 0.35f;
         float towardTitle = side == 0 ? 1.0f : -1.0f;
         Vec2 tip = {inner, 0.5f};
-        const Vec2 rhomb[4] = {{tip.x - diamond, 0.5f}, {tip.x, 0.5f - diamond},
-                               {tip.x + diamond, 0.5f}, {tip.x, 0.5f + diamond}};
+        const Vec2 rhomb[4] = {
+            {tip.x - diamond, 0.5f}, {tip.x, 0.5f - diamond}, {tip.x + diamond, 0.5f}, {tip.x, 0.5f + diamond}};
         float wedgeStart = inner - towardTitle * diamond * 1.6f;
         const Vec2 wedge[3] = {{wedgeStart, 0.5f - thick}, {wedgeStart, 0.5f + thick}, {outer, 0.5f}};
         best = std::min({best, sdPolygon(p, rhomb, 4), sdPolygon(p, wedge, 3)});
@@ -172,23 +155,19 @@ static float sdOrnaments(Vec2 p, const TitleLayout &layout, float width)
     return best;
 }
 
-bool paintSplash(int height, const char *fontPath, Image *out)
-{
+bool paintSplash(int height, const char* fontPath, Image* out) {
     const int width = height * 9;
     if (TTF_Init() != 0) {
         std::fprintf(stderr, "rowdrop-art: cannot start SDL_ttf: %s\n", TTF_GetError());
         return false;
     }
-    TTF_Font *font = openTitleFont(fontPath, height, kCapFraction);
+    TTF_Font* font = openTitleFont(fontPath, height, kCapFraction);
     TitleLayout layout;
     bool laidOut = font && layOutTitle(font, width, height, &layout);
-    if (!laidOut)
-        std::fprintf(stderr, "rowdrop-art: cannot letter the title with %s: %s\n", fontPath, TTF_GetError());
-    if (font)
-        TTF_CloseFont(font);
+    if (!laidOut) std::fprintf(stderr, "rowdrop-art: cannot letter the title with %s: %s\n", fontPath, TTF_GetError());
+    if (font) TTF_CloseFont(font);
     TTF_Quit();
-    if (!laidOut)
-        return false;
+    if (!laidOut) return false;
 
     // Gold: letters and ornaments. Everything that gets an outline and a
     // shadow: the gold and the coins.
@@ -205,7 +184,7 @@ bool paintSplash(int height, const char *fontPath, Image *out)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             Vec2 p = {(x + 0.5f) / height, (y + 0.5f) / height};
-            for (const Vec2 &c : layout.coinCentres) {
+            for (const Vec2& c : layout.coinCentres) {
                 float d = sdCircle(p, c, layout.coinRadius) * height;
                 solid.at(x, y) = std::max(solid.at(x, y), edgeCoverage(d, soft));
             }
@@ -225,8 +204,7 @@ bool paintSplash(int height, const char *fontPath, Image *out)
     paintMask(image, gold, 0, 0, [=](Vec2 p) {
         float t = (p.y - capTop) / (capBottom - capTop);
         Rgba c = mixColour(hexColour(0xfff3c4), hexColour(0xf0c445), t / 0.5f);
-        if (t > 0.5f)
-            c = mixColour(hexColour(0xf0c445), hexColour(0xa8741a), (t - 0.5f) / 0.5f);
+        if (t > 0.5f) c = mixColour(hexColour(0xf0c445), hexColour(0xa8741a), (t - 0.5f) / 0.5f);
         return c;
     });
     for (int i = 0; i < 2; ++i)

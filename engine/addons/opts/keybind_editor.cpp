@@ -24,10 +24,10 @@ static BindEntry* entryAt(uint64_t i) { return qnListAt<BindEntry>(&optBindEntri
 
 void optKeyName(InputKey key, char* out, size_t size) {
     switch (key.kind) {
-        case InputKeyboard: std::snprintf(out, size, "%s", SDL_GetKeyName(static_cast<SDL_Keycode>(key.code))); break;
-        case InputMouse: std::snprintf(out, size, "Mouse %u", key.code & 0xffu); break;
-        case InputWheel: std::snprintf(out, size, "%s", (key.code & 0xffu) == 1 ? "Scroll Up" : "Scroll Down"); break;
-        default: std::snprintf(out, size, "Not Assigned"); break;
+    case InputKeyboard: std::snprintf(out, size, "%s", SDL_GetKeyName(static_cast<SDL_Keycode>(key.code))); break;
+    case InputMouse: std::snprintf(out, size, "Mouse %u", key.code & 0xffu); break;
+    case InputWheel: std::snprintf(out, size, "%s", (key.code & 0xffu) == 1 ? "Scroll Up" : "Scroll Down"); break;
+    default: std::snprintf(out, size, "Not Assigned"); break;
     }
 }
 

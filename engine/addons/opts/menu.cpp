@@ -16,12 +16,9 @@
 #include "engine/ui/texture.h"
 
 OptState optState = {
-    0, 0, 0, 0, false, false, false, false, true, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr,
-    false, nullptr, nullptr, nullptr, nullptr,
+    0,       0,       0,       0,       false,   false,   false,   false,   true,    nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, false,   nullptr, nullptr, nullptr, nullptr,
 };
 
 static const uint8_t kBackdropZ = 8, kColumnZ = 7, kPanelZ = 6, kPanelButtonZ = 5, kVolumeLabelZ = 4;
@@ -69,12 +66,9 @@ static void layOutColumn() {
         Box* box;
         bool shown;
     } entries[] = {
-        {o.resume, true},
-        {o.appSettings, o.appSettingsHandler != nullptr},
-        {o.videoOptions, true},
-        {o.audioOptions, true},
-        {o.editKeyBinds, true},
-        {o.exit, o.exitEnabled},
+        {o.resume, true},       {o.appSettings, o.appSettingsHandler != nullptr},
+        {o.videoOptions, true}, {o.audioOptions, true},
+        {o.editKeyBinds, true}, {o.exit, o.exitEnabled},
     };
     int n = 0;
     for (const auto& e : entries) n += e.shown;
@@ -198,18 +192,18 @@ static void buildVideoPanel() {
     o.videoPanel = createPanel();
     o.fullscreenButton = placeWithin(optCreateMenuButton(fullscreenLabel(), fullscreenClicked), o.videoPanel, 0.1,
                                      0.025, 0.8, 0.15, kPanelButtonZ);
-    o.vsyncButton = placeWithin(optCreateMenuButton(vsyncLabel(), vsyncClicked), o.videoPanel, 0.1, 0.225, 0.8,
-                                0.15, kPanelButtonZ);
-    o.videoBack = placeWithin(optCreateMenuButton("Back", videoBackClicked), o.videoPanel, 0.3, 0.825, 0.4, 0.15,
-                              kPanelButtonZ);
+    o.vsyncButton = placeWithin(optCreateMenuButton(vsyncLabel(), vsyncClicked), o.videoPanel, 0.1, 0.225, 0.8, 0.15,
+                                kPanelButtonZ);
+    o.videoBack =
+        placeWithin(optCreateMenuButton("Back", videoBackClicked), o.videoPanel, 0.3, 0.825, 0.4, 0.15, kPanelButtonZ);
     showVideoPanel(false);
 }
 
 static void buildAudioPanel() {
     OptState& o = optState;
     o.audioPanel = createPanel();
-    o.muteButton = placeWithin(optCreateMenuButton(muteLabel(), muteClicked), o.audioPanel, 0.1, 0.025, 0.8, 0.15,
-                               kPanelButtonZ);
+    o.muteButton =
+        placeWithin(optCreateMenuButton(muteLabel(), muteClicked), o.audioPanel, 0.1, 0.025, 0.8, 0.15, kPanelButtonZ);
 
     // The label lies in front of the bar, so its text stays readable.
     Box* label = placeWithin(qnCreateBox(nullptr, nullptr), o.audioPanel, 0.1, 0.225, 0.8, 0.15, kVolumeLabelZ);
@@ -235,8 +229,8 @@ static void buildAudioPanel() {
     qnSetSliderValue(o.volume, std::isnan(saved) ? 1.0 : saved);
     volumeChanged(o.volume);
 
-    o.audioBack = placeWithin(optCreateMenuButton("Back", audioBackClicked), o.audioPanel, 0.3, 0.825, 0.4, 0.15,
-                              kPanelButtonZ);
+    o.audioBack =
+        placeWithin(optCreateMenuButton("Back", audioBackClicked), o.audioPanel, 0.3, 0.825, 0.4, 0.15, kPanelButtonZ);
     showAudioPanel(false);
 }
 

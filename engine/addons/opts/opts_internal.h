@@ -68,7 +68,7 @@ struct OptFramerate {
     uint64_t windowFrames;  // frames in the current measuring window
     double windowTime;      // seconds in the current measuring window
     bool shown;
-    Box* label;             // exists exactly while shown
+    Box* label;  // exists exactly while shown
     KeyBind* bind;
 };
 

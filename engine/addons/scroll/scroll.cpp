@@ -236,8 +236,7 @@ void scrApplyShown(Scroll* s) {
     // The same rule as the update, so that the controls do not depend on
     // which of the two ran last.
     setControlsVisible(s, s->shown && (overflows(s) || !s->autoHideBar));
-    for (uint64_t i = 0; i < rowCount(s); i++)
-        row(s, i)->visible = s->shown && i >= s->first && i < s->first + s->rows;
+    for (uint64_t i = 0; i < rowCount(s); i++) row(s, i)->visible = s->shown && i >= s->first && i < s->first + s->rows;
     if (s->onUpdate) s->onUpdate(s);
 }
 

@@ -29,18 +29,18 @@ struct Box;
 struct Slider;
 
 struct Scroll {
-    Box* area;       // the caller's; owned by the Scroll from creation on
-    Box* upArrow;    // "tick-up.png", at area z - 1
-    Box* downArrow;  // "tick-down.png", at area z - 1
-    Slider* bar;     // vertical thumb Slider: track at area z, thumb at z - 1
+    Box* area;                         // the caller's; owned by the Scroll from creation on
+    Box* upArrow;                      // "tick-up.png", at area z - 1
+    Box* downArrow;                    // "tick-down.png", at area z - 1
+    Slider* bar;                       // vertical thumb Slider: track at area z, thumb at z - 1
     void (*onUpdate)(Scroll* scroll);  // null at creation; set by the owner
-    List boxes;      // "scrCreateScroll: out->boxes": the rows, in order; owned
-    int64_t listIndex;  // kept by "QuarnScroll: Scrolls"
-    int64_t slot;       // kept by "QuarnScroll: Scroll Allocator"
-    uint64_t rows;      // rows shown at once (at least 1)
-    uint64_t first;     // index in boxes of the first row shown
-    double barWidth;    // width of the arrows and the bar; arrows are 2x as tall
-    uint8_t shown;      // 1 at creation; write it, then call scrApplyShown
+    List boxes;                        // "scrCreateScroll: out->boxes": the rows, in order; owned
+    int64_t listIndex;                 // kept by "QuarnScroll: Scrolls"
+    int64_t slot;                      // kept by "QuarnScroll: Scroll Allocator"
+    uint64_t rows;                     // rows shown at once (at least 1)
+    uint64_t first;                    // index in boxes of the first row shown
+    double barWidth;                   // width of the arrows and the bar; arrows are 2x as tall
+    uint8_t shown;                     // 1 at creation; write it, then call scrApplyShown
     // Set at creation (1): while all rows fit (count <= rows) the arrows and
     // the bar are hidden and the rows take the full area width. An owner
     // that wants the bar always shown clears it right after scrCreateScroll,
@@ -48,8 +48,8 @@ struct Scroll {
     uint8_t autoHideBar;
 };
 
-extern List scrScrolls;              // "QuarnScroll: Scrolls"
-extern Allocator scrScrollAllocator; // "QuarnScroll: Scroll Allocator"
+extern List scrScrolls;               // "QuarnScroll: Scrolls"
+extern Allocator scrScrollAllocator;  // "QuarnScroll: Scroll Allocator"
 
 // Counted start and stop: the first scrInit creates the binds "Scroll Up"
 // (wheel up) and "Scroll Down" (wheel down) and a GC hook; the scrQuit that

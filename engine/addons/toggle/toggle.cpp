@@ -107,8 +107,8 @@ Toggler* tglCreateToggler(const char* text, Box* parent, uint8_t state, double s
     t->track->fillColour = 0xff7f7f7fu;
     t->track->borderColour = 0xff3f3f3fu;
 
-    t->knob = makeWithin(nullptr, parent, trackX + 0.05 * trackW, 0.15, 0.45 * trackW, 0.7,
-                         static_cast<uint8_t>(z - 2));
+    t->knob =
+        makeWithin(nullptr, parent, trackX + 0.05 * trackW, 0.15, 0.45 * trackW, 0.7, static_cast<uint8_t>(z - 2));
     t->offX = t->knob->x;
     t->state = state ? 1 : 0;
     if (t->state) t->knob->x += t->knob->w;

@@ -24,20 +24,20 @@ struct Box;
 struct Texture;
 
 struct Toggler {
-    Box* label;           // the text, left-aligned, at the parent's z
-    Box* track;           // at the parent's z - 1
-    Box* knob;            // at the parent's z - 2
-    Texture* onTexture;   // knob texture when on (may be null); the owner's
-    Texture* offTexture;  // knob texture when off (may be null); the owner's
+    Box* label;                          // the text, left-aligned, at the parent's z
+    Box* track;                          // at the parent's z - 1
+    Box* knob;                           // at the parent's z - 2
+    Texture* onTexture;                  // knob texture when on (may be null); the owner's
+    Texture* offTexture;                 // knob texture when off (may be null); the owner's
     void (*onChange)(Toggler* toggler);  // null at creation; set by the owner
-    int64_t listIndex;    // kept by "QuarnToggle: Togglers"
-    int64_t slot;         // kept by "QuarnToggle: Toggler Allocator"
-    double position;      // knob position: 0 at the off end, 1 at the on end
-    double offX;          // the knob's window x at the off end
-    uint32_t onColour;    // knob fill when on
-    uint32_t offColour;   // knob fill when off
-    uint8_t state;        // 1 = on
-    uint8_t moving;       // the knob is still travelling toward its state's end
+    int64_t listIndex;                   // kept by "QuarnToggle: Togglers"
+    int64_t slot;                        // kept by "QuarnToggle: Toggler Allocator"
+    double position;                     // knob position: 0 at the off end, 1 at the on end
+    double offX;                         // the knob's window x at the off end
+    uint32_t onColour;                   // knob fill when on
+    uint32_t offColour;                  // knob fill when off
+    uint8_t state;                       // 1 = on
+    uint8_t moving;                      // the knob is still travelling toward its state's end
 };
 
 extern List tglTogglers;               // "QuarnToggle: Togglers"
@@ -58,8 +58,8 @@ void tglQuit();
 // non-zero value is on; the knob starts settled at that end. The textures
 // stay the owner's. There is no single destroy: Togglers live to the last
 // tglQuit.
-Toggler* tglCreateToggler(const char* text, Box* parent, uint8_t state, double switchStart,
-                          Texture* onTexture, Texture* offTexture, uint32_t onColour, uint32_t offColour);
+Toggler* tglCreateToggler(const char* text, Box* parent, uint8_t state, double switchStart, Texture* onTexture,
+                          Texture* offTexture, uint32_t onColour, uint32_t offColour);
 // Switches when state (any non-zero value meaning on) differs from the
 // current one: the knob's look changes at once, it starts gliding, and
 // onChange runs. Setting the current state does nothing.
