@@ -12,15 +12,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <queue>
 #include <random>
 #include <string>
@@ -28,6 +28,7 @@
 
 #include "game/protocol.h"
 #include "game/rules.h"
+#include "server/options.h"
 
 namespace {
 
@@ -107,65 +108,86 @@ void dropNow(Load& L, Bot& b) {
     enet_host_flush(b.peer->host);
 }
 
-void receive(Load& L, Bot& b, const uint8_t* d, size_t size) {
-    if (size == 0) return;
-    switch (d[0]) {
-    case MsgPlayerName:
-        if (size >= 5 && !b.partnerId && size - 5 == b.partnerName.size() &&
-            memcmp(d + 5, b.partnerName.data(), size - 5) == 0) {
-            b.partnerId = readPlayerId(d + 1);
-            maybeInvite(b);
-        }
-        break;
-    case MsgPlayerStatus:
-        if (size >= 6 && readPlayerId(d + 1) == b.partnerId) {
-            b.partnerBusy = d[5] != 0;
-            if (!b.partnerBusy) b.invited = false;
-            maybeInvite(b);
-        }
-        break;
-    case MsgInviteReceived:
-        if (size >= 5 && !b.inMatch) {
-            uint8_t m[LobbyFixedMessageMax];
-            send(b, m, encodeAcceptInvite(m, readPlayerId(d + 1)));
-        }
-        break;
-    case MsgMatchStart:
-        if (size >= 6) {
-            b.inMatch = true;
-            b.blue = d[1] != 0;
-            b.board = {};
-            b.dropSentAt = 0;
-        }
-        break;
-    case MsgTurn:
-        if (size >= 2 && b.inMatch && (d[1] != 0) == b.blue) {
-            std::exponential_distribution<double> think(1000.0 / L.o.thinkMs);
-            L.timers.push({now() + std::min(think(L.rng), 10 * L.o.thinkMs / 1000), b.index});
-        }
-        break;
-    case MsgCoinPlaced:
-        if (size >= 4 && b.inMatch) {
-            dropIntoColumn(&b.board, d[1], d[3] ? CellBlue : CellRed);
-            if ((d[3] != 0) == b.blue && b.dropSentAt > 0) {
-                if (L.measuring) {
-                    L.stats.latencies.push_back(now() - b.dropSentAt);
-                    L.stats.moves++;
-                }
-                b.dropSentAt = 0;
-            }
-        }
-        break;
-    case MsgMatchEnd:
-        if (size >= 2 && b.inMatch) {
-            b.inMatch = false;
-            if (b.inviter && L.measuring) L.stats.matches++;
-            // The invitee is freed by the same event; its free status
-            // comes next and sets off the next invitation.
-        }
-        break;
-    default: break;
+// The bot a received message is for, while the protocol's dispatcher runs
+// its handlers: they take no context of their own.
+Load* receiving = nullptr;
+Bot* receiver = nullptr;
+
+void onPlayerName(PlayerId id, const uint8_t* name, size_t nameLength) {
+    Bot& b = *receiver;
+    if (b.partnerId || nameLength != b.partnerName.size() || memcmp(name, b.partnerName.data(), nameLength) != 0)
+        return;
+    b.partnerId = id;
+    maybeInvite(b);
+}
+
+void onPlayerStatus(PlayerId id, bool busy) {
+    Bot& b = *receiver;
+    if (id != b.partnerId) return;
+    b.partnerBusy = busy;
+    if (!busy) b.invited = false;
+    maybeInvite(b);
+}
+
+void onInviteReceived(PlayerId inviter) {
+    if (receiver->inMatch) return;
+    uint8_t m[LobbyFixedMessageMax];
+    send(*receiver, m, encodeAcceptInvite(m, inviter));
+}
+
+void onMatchStart(bool playingBlue, PlayerId) {
+    Bot& b = *receiver;
+    b.inMatch = true;
+    b.blue = playingBlue;
+    b.board = {};
+    b.dropSentAt = 0;
+}
+
+void onTurn(bool blueToMove) {
+    Load& L = *receiving;
+    Bot& b = *receiver;
+    if (!b.inMatch || blueToMove != b.blue) return;
+    std::exponential_distribution<double> think(1000.0 / L.o.thinkMs);
+    L.timers.push({now() + std::min(think(L.rng), 10 * L.o.thinkMs / 1000), b.index});
+}
+
+void onCoinPlaced(uint8_t column, uint8_t, bool blue) {
+    Load& L = *receiving;
+    Bot& b = *receiver;
+    if (!b.inMatch) return;
+    dropIntoColumn(&b.board, column, blue ? CellBlue : CellRed);
+    if (blue != b.blue || b.dropSentAt <= 0) return;
+    if (L.measuring) {
+        L.stats.latencies.push_back(now() - b.dropSentAt);
+        L.stats.moves++;
     }
+    b.dropSentAt = 0;
+}
+
+void onMatchEnd(LobbyResult) {
+    Load& L = *receiving;
+    Bot& b = *receiver;
+    if (!b.inMatch) return;
+    b.inMatch = false;
+    if (b.inviter && L.measuring) L.stats.matches++;
+    // The invitee is freed by the same event; its free status comes next
+    // and sets off the next invitation.
+}
+
+const LobbyHandlers BotHandlers = {
+    .onPlayerName = onPlayerName,
+    .onInviteReceived = onInviteReceived,
+    .onPlayerStatus = onPlayerStatus,
+    .onMatchEnd = onMatchEnd,
+    .onTurn = onTurn,
+    .onCoinPlaced = onCoinPlaced,
+    .onMatchStart = onMatchStart,
+};
+
+void receive(Load& L, Bot& b, const uint8_t* d, size_t size) {
+    receiving = &L;
+    receiver = &b;
+    dispatchLobbyBytes(d, size, &BotHandlers);
 }
 
 void service(Load& L, ENetHost* h) {
@@ -256,7 +278,8 @@ double selfCpu() {
 
 // Starts the server on a free loopback port; its log goes to logPath.
 pid_t startServer(const Options& o, const std::string& logPath, uint16_t* port) {
-    const std::string maxPlayers = std::to_string(std::min(4095, std::max(1024, o.clients + 16)));
+    const std::string maxPlayers =
+        std::to_string(std::min(LobbyMaxPeers, std::max(LobbyDefaultMaxPlayers, o.clients + 16)));
     const pid_t pid = fork();
     if (pid == 0) {
         if (o.nice) setpriority(PRIO_PROCESS, 0, o.nice);
@@ -351,7 +374,8 @@ int main(int argc, char** argv) {
     const double startedAt = now();
     for (int i = 0; i < o.clients; i++) {
         if (i % o.perHost == 0) {
-            ENetHost* h = enet_host_create(nullptr, static_cast<size_t>(std::min(o.perHost, o.clients - i)), 4, 0, 0);
+            ENetHost* h =
+                enet_host_create(nullptr, static_cast<size_t>(std::min(o.perHost, o.clients - i)), LobbyChannels, 0, 0);
             if (!h) {
                 fprintf(stderr, "lobby_load: cannot create a client host\n");
                 return 1;
@@ -365,7 +389,7 @@ int main(int argc, char** argv) {
         b.index = i;
         b.inviter = i % 2 == 0;
         b.partnerName = "bot" + std::to_string(i ^ 1);
-        b.peer = enet_host_connect(L.hosts.back(), &address, 4, 0);
+        b.peer = enet_host_connect(L.hosts.back(), &address, LobbyChannels, 0);
         b.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(i));
         // Players arrive over time, not all in one instant.
         if (i % 10 == 9) runUntil(L, startedAt + (i + 1) / o.joinRate);

@@ -2,7 +2,8 @@
 // message to the server and handing a received packet to its handler.
 #pragma once
 #include <enet/enet.h>
-#include <stddef.h>
+
+#include <cstddef>
 
 #include "game/protocol.h"
 

@@ -128,7 +128,7 @@ void handleCoinPlaced(uint8_t column, uint8_t row, bool blue) {
     addCoin(column, row, blue);
 }
 
-void handleMatchEnd(uint8_t result) {
+void handleMatchEnd(LobbyResult result) {
     if (!lobby.inMatch) return;
     onlineMatch.resultBox->texture = whiteText(lobbyResultText(result));
     onlineMatch.resultBox->visible = true;

@@ -43,4 +43,4 @@ void returnToLobby(Box* resultBox);
 void handleMatchStart(bool playingBlue, PlayerId opponent);
 void handleTurn(bool blueToMove);
 void handleCoinPlaced(uint8_t column, uint8_t row, bool blue);
-void handleMatchEnd(uint8_t result);
+void handleMatchEnd(LobbyResult result);

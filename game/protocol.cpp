@@ -1,14 +1,15 @@
 #include "game/protocol.h"
 
-#include <string.h>
+#include <cstring>
 
-const char* lobbyResultText(uint8_t result) {
+const char* lobbyResultText(LobbyResult result) {
     switch (result) {
     case ResultAbandoned: return "Other player abandoned the match.";
     case ResultRedWins: return "Red wins!";
     case ResultStalemate: return "Stalemate - nobody wins.";
-    default: return "Blue wins!";
+    case ResultBlueWins: break;
     }
+    return "Blue wins!";
 }
 
 void writePlayerId(uint8_t* at, PlayerId id) {
@@ -23,126 +24,148 @@ PlayerId readPlayerId(const uint8_t* at) {
            static_cast<PlayerId>(at[3]) << 24;
 }
 
-static size_t encodeIdMessage(uint8_t* out, uint8_t type, PlayerId id) {
+static uint8_t colourByte(bool blue) { return blue ? ColourBlue : ColourRed; }
+
+// The messages that carry one id after their type code, or begin so.
+static size_t encodeIdMessage(uint8_t* out, const MessageSizes& sizes, uint8_t type, PlayerId id) {
     out[0] = type;
     writePlayerId(out + 1, id);
-    return 5;
+    return sizes[type];
 }
 
-static size_t encodeByteMessage(uint8_t* out, uint8_t type, uint8_t value) {
+// The messages of one byte after their type code.
+static size_t encodeByteMessage(uint8_t* out, const MessageSizes& sizes, uint8_t type, uint8_t value) {
     out[0] = type;
     out[1] = value;
-    return 2;
+    return sizes[type];
+}
+
+// A name goes after the rest of its message, head bytes in.
+static size_t appendName(uint8_t* out, size_t head, const uint8_t* name, size_t nameLength) {
+    if (nameLength) memcpy(out + head, name, nameLength);
+    return head + nameLength;
 }
 
 size_t encodeSetName(uint8_t* out, const uint8_t* name, size_t nameLength) {
     out[0] = MsgSetName;
-    if (nameLength) memcpy(out + 1, name, nameLength);
-    return 1 + nameLength;
+    return appendName(out, ClientMessageSizes[MsgSetName], name, nameLength);
 }
 
-size_t encodeInvite(uint8_t* out, PlayerId invited) { return encodeIdMessage(out, MsgInvite, invited); }
-size_t encodeAcceptInvite(uint8_t* out, PlayerId inviter) { return encodeIdMessage(out, MsgAcceptInvite, inviter); }
-size_t encodeDropCoin(uint8_t* out, uint8_t column) { return encodeByteMessage(out, MsgDropCoin, column); }
+size_t encodeInvite(uint8_t* out, PlayerId invited) {
+    return encodeIdMessage(out, ClientMessageSizes, MsgInvite, invited);
+}
+
+size_t encodeAcceptInvite(uint8_t* out, PlayerId inviter) {
+    return encodeIdMessage(out, ClientMessageSizes, MsgAcceptInvite, inviter);
+}
+
+size_t encodeDropCoin(uint8_t* out, uint8_t column) {
+    return encodeByteMessage(out, ClientMessageSizes, MsgDropCoin, column);
+}
 
 size_t encodePlayerName(uint8_t* out, PlayerId id, const uint8_t* name, size_t nameLength) {
-    encodeIdMessage(out, MsgPlayerName, id);
-    if (nameLength) memcpy(out + 5, name, nameLength);
-    return 5 + nameLength;
+    return appendName(out, encodeIdMessage(out, ServerMessageSizes, MsgPlayerName, id), name, nameLength);
 }
 
-size_t encodeInviteReceived(uint8_t* out, PlayerId inviter) { return encodeIdMessage(out, MsgInviteReceived, inviter); }
-size_t encodePlayerJoined(uint8_t* out, PlayerId id) { return encodeIdMessage(out, MsgPlayerJoined, id); }
-size_t encodePlayerLeft(uint8_t* out, PlayerId id) { return encodeIdMessage(out, MsgPlayerLeft, id); }
+size_t encodeInviteReceived(uint8_t* out, PlayerId inviter) {
+    return encodeIdMessage(out, ServerMessageSizes, MsgInviteReceived, inviter);
+}
+
+size_t encodePlayerJoined(uint8_t* out, PlayerId id) {
+    return encodeIdMessage(out, ServerMessageSizes, MsgPlayerJoined, id);
+}
+
+size_t encodePlayerLeft(uint8_t* out, PlayerId id) {
+    return encodeIdMessage(out, ServerMessageSizes, MsgPlayerLeft, id);
+}
 
 size_t encodePlayerStatus(uint8_t* out, PlayerId id, bool busy) {
-    encodeIdMessage(out, MsgPlayerStatus, id);
     out[5] = busy ? 1 : 0;
-    return 6;
+    return encodeIdMessage(out, ServerMessageSizes, MsgPlayerStatus, id);
 }
 
-size_t encodeMatchEnd(uint8_t* out, uint8_t result) { return encodeByteMessage(out, MsgMatchEnd, result); }
+size_t encodeMatchEnd(uint8_t* out, LobbyResult result) {
+    return encodeByteMessage(out, ServerMessageSizes, MsgMatchEnd, result);
+}
 
 size_t encodeTurn(uint8_t* out, bool blueToMove) {
-    return encodeByteMessage(out, MsgTurn, blueToMove ? ColourBlue : ColourRed);
+    return encodeByteMessage(out, ServerMessageSizes, MsgTurn, colourByte(blueToMove));
 }
 
 size_t encodeCoinPlaced(uint8_t* out, uint8_t column, uint8_t row, bool blue) {
     out[0] = MsgCoinPlaced;
     out[1] = column;
     out[2] = row;
-    out[3] = blue ? ColourBlue : ColourRed;
-    return 4;
+    out[3] = colourByte(blue);
+    return ServerMessageSizes[MsgCoinPlaced];
 }
 
 size_t encodeMatchStart(uint8_t* out, bool playingBlue, PlayerId opponent) {
     out[0] = MsgMatchStart;
-    out[1] = playingBlue ? ColourBlue : ColourRed;
+    out[1] = colourByte(playingBlue);
     writePlayerId(out + 2, opponent);
-    return 6;
+    return ServerMessageSizes[MsgMatchStart];
+}
+
+// A received message's length in its direction's table, checked as ENet
+// checks each command against its size before it reads the command: 0 for
+// an empty message, an unknown type or one shorter than its type's length.
+static size_t checkedLength(const MessageSizes& sizes, const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const size_t length = sizes[data[0]];
+    return size >= length ? length : 0;
 }
 
 bool decodeClientMessage(const uint8_t* data, size_t size, ClientMessage* out) {
-    if (size == 0) return false;
+    const size_t length = checkedLength(ClientMessageSizes, data, size);
+    if (!length) return false;
     *out = ClientMessage{};
-    out->type = data[0];
-    switch (data[0]) {
+    out->type = static_cast<ClientMessageType>(data[0]);
+    switch (out->type) {
     case MsgSetName:
-        out->name = data + 1;
-        out->nameLength = size - 1;
-        return true;
+        out->name = data + length;
+        out->nameLength = size - length;
+        break;
     case MsgInvite:
-    case MsgAcceptInvite:
-        if (size < 5) return false;
-        out->id = readPlayerId(data + 1);
-        return true;
-    case MsgDropCoin:
-        if (size < 2) return false;
-        out->column = data[1];
-        return true;
-    default: return false;
+    case MsgAcceptInvite: out->id = readPlayerId(data + 1); break;
+    case MsgDropCoin: out->column = data[1]; break;
     }
+    return true;
 }
 
-bool dispatchLobbyBytes(const uint8_t* data, size_t size, const LobbyHandlers* h) {
-    if (size == 0) return false;
-    switch (data[0]) {
+// One handler a type, called only once the message's length is checked, so
+// that every case reads only bytes that are there.
+bool dispatchLobbyBytes(const uint8_t* m, size_t size, const LobbyHandlers* h) {
+    const size_t length = checkedLength(ServerMessageSizes, m, size);
+    if (!length) return false;
+    switch (static_cast<ServerMessageType>(m[0])) {
     case MsgPlayerName:
-        if (size < 5) return false;
-        if (h->onPlayerName) h->onPlayerName(readPlayerId(data + 1), size > 5 ? data + 5 : nullptr, size - 5);
-        return true;
+        if (h->onPlayerName) h->onPlayerName(readPlayerId(m + 1), size > length ? m + length : nullptr, size - length);
+        break;
     case MsgInviteReceived:
-        if (size < 5) return false;
-        if (h->onInviteReceived) h->onInviteReceived(readPlayerId(data + 1));
-        return true;
+        if (h->onInviteReceived) h->onInviteReceived(readPlayerId(m + 1));
+        break;
     case MsgPlayerJoined:
-        if (size < 5) return false;
-        if (h->onPlayerJoined) h->onPlayerJoined(readPlayerId(data + 1));
-        return true;
+        if (h->onPlayerJoined) h->onPlayerJoined(readPlayerId(m + 1));
+        break;
     case MsgPlayerLeft:
-        if (size < 5) return false;
-        if (h->onPlayerLeft) h->onPlayerLeft(readPlayerId(data + 1));
-        return true;
+        if (h->onPlayerLeft) h->onPlayerLeft(readPlayerId(m + 1));
+        break;
     case MsgPlayerStatus:
-        if (size < 6) return false;
-        if (h->onPlayerStatus) h->onPlayerStatus(readPlayerId(data + 1), data[5] != 0);
-        return true;
+        if (h->onPlayerStatus) h->onPlayerStatus(readPlayerId(m + 1), m[5] != 0);
+        break;
     case MsgMatchEnd:
-        if (size < 2) return false;
-        if (h->onMatchEnd) h->onMatchEnd(data[1]);
-        return true;
+        if (h->onMatchEnd) h->onMatchEnd(static_cast<LobbyResult>(m[1]));
+        break;
     case MsgTurn:
-        if (size < 2) return false;
-        if (h->onTurn) h->onTurn(data[1] != 0);
-        return true;
+        if (h->onTurn) h->onTurn(m[1] != ColourRed);
+        break;
     case MsgCoinPlaced:
-        if (size < 4) return false;
-        if (h->onCoinPlaced) h->onCoinPlaced(data[1], data[2], data[3] != 0);
-        return true;
+        if (h->onCoinPlaced) h->onCoinPlaced(m[1], m[2], m[3] != ColourRed);
+        break;
     case MsgMatchStart:
-        if (size < 6) return false;
-        if (h->onMatchStart) h->onMatchStart(data[1] != 0, readPlayerId(data + 2));
-        return true;
-    default: return false;
+        if (h->onMatchStart) h->onMatchStart(m[1] != ColourRed, readPlayerId(m + 2));
+        break;
     }
+    return true;
 }

@@ -6,24 +6,25 @@
 // travel as 4 little-endian bytes at any alignment. Names have no length
 // field and no terminator: a name is the rest of its packet.
 #pragma once
-#include <stddef.h>
-#include <stdint.h>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 
 typedef uint32_t PlayerId;
 
 constexpr uint16_t LobbyPort = 42069;
 constexpr int LobbyChannels = 4;
 
-// Client to server.
-enum : uint8_t {
+// Type codes of the messages from a client to the server.
+enum ClientMessageType : uint8_t {
     MsgSetName = 0,       // name bytes follow; exactly 1 byte asks for the default name
     MsgInvite = 1,        // id of the invited player
     MsgAcceptInvite = 2,  // id of the inviting player
     MsgDropCoin = 102,    // column 0 to 6
 };
 
-// Server to client.
-enum : uint8_t {
+// Type codes of the messages from the server to a client.
+enum ServerMessageType : uint8_t {
     MsgPlayerName = 0,      // id, then the name (absent when the message is 5 bytes)
     MsgInviteReceived = 1,  // id of the inviting player
     MsgPlayerJoined = 4,    // id
@@ -35,8 +36,9 @@ enum : uint8_t {
     MsgMatchStart = 103,    // this client's colour, opponent's id
 };
 
-// Result codes of MsgMatchEnd.
-enum : uint8_t {
+// Result codes of MsgMatchEnd. A received code may be any byte: those past
+// ResultStalemate count as ResultBlueWins.
+enum LobbyResult : uint8_t {
     ResultAbandoned = 0,
     ResultRedWins = 1,
     ResultBlueWins = 2,
@@ -44,21 +46,57 @@ enum : uint8_t {
 };
 
 // Colour bytes: 0 is red, any other value blue. Encoders write these.
-enum : uint8_t { ColourRed = 0, ColourBlue = 1 };
+enum LobbyColour : uint8_t { ColourRed = 0, ColourBlue = 1 };
+
+// Every message's length by its type code, one table a direction, kept the
+// way ENet keeps its command sizes: a decoder checks a message against its
+// type's entry before it reads a byte of it, and an encoder's result is its
+// type's entry. A fixed-size message is exactly that long (bytes beyond it
+// in a received one are ignored); MsgSetName and MsgPlayerName are that long
+// before their name. 0: no message of that direction has the code.
+using MessageSizes = std::array<uint8_t, 256>;
+
+inline constexpr MessageSizes ClientMessageSizes = [] {
+    MessageSizes s{};
+    s[MsgSetName] = 1;       // type
+    s[MsgInvite] = 5;        // type, id
+    s[MsgAcceptInvite] = 5;  // type, id
+    s[MsgDropCoin] = 2;      // type, column
+    return s;
+}();
+
+inline constexpr MessageSizes ServerMessageSizes = [] {
+    MessageSizes s{};
+    s[MsgPlayerName] = 5;      // type, id
+    s[MsgInviteReceived] = 5;  // type, id
+    s[MsgPlayerJoined] = 5;    // type, id
+    s[MsgPlayerLeft] = 5;      // type, id
+    s[MsgPlayerStatus] = 6;    // type, id, busy
+    s[MsgMatchEnd] = 2;        // type, result
+    s[MsgTurn] = 2;            // type, colour
+    s[MsgCoinPlaced] = 4;      // type, column, row, colour
+    s[MsgMatchStart] = 6;      // type, colour, id
+    return s;
+}();
+
+// Room for any message but a named one, whose room is its table entry plus
+// the name's length.
+inline constexpr size_t LobbyFixedMessageMax = [] {
+    size_t most = 0;
+    for (const MessageSizes* sizes : {&ClientMessageSizes, &ServerMessageSizes})
+        for (uint8_t size : *sizes) most = size > most ? size : most;
+    return most;
+}();
 
 // The text a client shows for a result code; codes other than 0 to 3 are
 // shown as 2 ("Blue wins!").
-const char* lobbyResultText(uint8_t result);
+const char* lobbyResultText(LobbyResult result);
 
 // Little-endian ids at any alignment.
 void writePlayerId(uint8_t* at, PlayerId id);
 PlayerId readPlayerId(const uint8_t* at);
 
 // Encoders. Each writes one whole message to out and returns its length.
-// Fixed-size messages need at most LobbyFixedMessageMax bytes; a message with
-// a name needs 1 (MsgSetName) or 5 (MsgPlayerName) bytes plus the name's.
-constexpr size_t LobbyFixedMessageMax = 6;
-
 size_t encodeSetName(uint8_t* out, const uint8_t* name, size_t nameLength);
 size_t encodeInvite(uint8_t* out, PlayerId invited);
 size_t encodeAcceptInvite(uint8_t* out, PlayerId inviter);
@@ -69,18 +107,18 @@ size_t encodeInviteReceived(uint8_t* out, PlayerId inviter);
 size_t encodePlayerJoined(uint8_t* out, PlayerId id);
 size_t encodePlayerLeft(uint8_t* out, PlayerId id);
 size_t encodePlayerStatus(uint8_t* out, PlayerId id, bool busy);
-size_t encodeMatchEnd(uint8_t* out, uint8_t result);
+size_t encodeMatchEnd(uint8_t* out, LobbyResult result);
 size_t encodeTurn(uint8_t* out, bool blueToMove);
 size_t encodeCoinPlaced(uint8_t* out, uint8_t column, uint8_t row, bool blue);
 size_t encodeMatchStart(uint8_t* out, bool playingBlue, PlayerId opponent);
 
 // A decoded client-to-server message. name points into the decoded bytes.
 struct ClientMessage {
-    uint8_t type;
-    PlayerId id;          // MsgInvite, MsgAcceptInvite
-    const uint8_t* name;  // MsgSetName: the name's bytes (nameLength 0: default name)
-    size_t nameLength;
-    uint8_t column;  // MsgDropCoin, as sent (not range-checked)
+    ClientMessageType type = MsgSetName;  // byte 0
+    PlayerId id = 0;                      // MsgInvite, MsgAcceptInvite: the other player
+    const uint8_t* name = nullptr;        // MsgSetName: the name's bytes (nameLength 0: default name)
+    size_t nameLength = 0;                // MsgSetName: bytes at name
+    uint8_t column = 0;                   // MsgDropCoin, as sent (not range-checked)
 };
 
 // Decodes a message from a client: false for an empty message, an unknown
@@ -93,15 +131,16 @@ bool decodeClientMessage(const uint8_t* data, size_t size, ClientMessage* out);
 // keep the pointer. Colours are decoded (0 red, anything else blue); the
 // result code, column and row are passed on as received.
 struct LobbyHandlers {
-    void (*onPlayerName)(PlayerId id, const uint8_t* name, size_t nameLength);  // nameLength 0: no name came
-    void (*onInviteReceived)(PlayerId inviter);
-    void (*onPlayerJoined)(PlayerId id);
-    void (*onPlayerLeft)(PlayerId id);
-    void (*onPlayerStatus)(PlayerId id, bool busy);
-    void (*onMatchEnd)(uint8_t result);
-    void (*onTurn)(bool blueToMove);
-    void (*onCoinPlaced)(uint8_t column, uint8_t row, bool blue);
-    void (*onMatchStart)(bool playingBlue, PlayerId opponent);
+    // MsgPlayerName; nameLength 0: no name came.
+    void (*onPlayerName)(PlayerId id, const uint8_t* name, size_t nameLength) = nullptr;
+    void (*onInviteReceived)(PlayerId inviter) = nullptr;                    // MsgInviteReceived
+    void (*onPlayerJoined)(PlayerId id) = nullptr;                           // MsgPlayerJoined
+    void (*onPlayerLeft)(PlayerId id) = nullptr;                             // MsgPlayerLeft
+    void (*onPlayerStatus)(PlayerId id, bool busy) = nullptr;                // MsgPlayerStatus
+    void (*onMatchEnd)(LobbyResult result) = nullptr;                        // MsgMatchEnd
+    void (*onTurn)(bool blueToMove) = nullptr;                               // MsgTurn
+    void (*onCoinPlaced)(uint8_t column, uint8_t row, bool blue) = nullptr;  // MsgCoinPlaced
+    void (*onMatchStart)(bool playingBlue, PlayerId opponent) = nullptr;     // MsgMatchStart
 };
 
 // Reads byte 0 of a message from the server and calls the handler of that

@@ -1,9 +1,8 @@
 #include "server/lobby.h"
 
-#include <stdarg.h>
-#include <stdio.h>
-
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 
 #include "server/names.h"
 
@@ -62,7 +61,7 @@ static void withdrawInvitations(Lobby* l, LobbyPlayer* p) {
     p->invitedBy.clear();
 }
 
-static void endMatch(Lobby* l, LobbyMatch* match, uint8_t result, PlayerId leaver) {
+static void endMatch(Lobby* l, LobbyMatch* match, LobbyResult result, PlayerId leaver) {
     LobbyPlayer* red = findPlayer(l, match->red);
     LobbyPlayer* blue = findPlayer(l, match->blue);
     uint8_t m[LobbyFixedMessageMax];
@@ -83,7 +82,7 @@ static void startMatch(Lobby* l, LobbyPlayer* red, LobbyPlayer* blue) {
     withdrawInvitations(l, red);
     withdrawInvitations(l, blue);
     LobbyMatch& match = l->matches[red->id];
-    match = LobbyMatch{red->id, blue->id, {}, false, 0};
+    match = LobbyMatch{.red = red->id, .blue = blue->id};
     red->opponent = blue->id;
     blue->opponent = red->id;
     l->stats.matchesStarted++;
@@ -108,7 +107,7 @@ static void setName(Lobby* l, LobbyPlayer* p, const ClientMessage& msg) {
     const size_t n = cleanPlayerName(msg.name, msg.nameLength, clean);
     if (p->name.size() == n && std::equal(clean, clean + n, p->name.begin())) return;
     p->name.assign(reinterpret_cast<const char*>(clean), n);
-    uint8_t m[5 + LobbyNameMax];
+    uint8_t m[LobbyMessageMax];
     broadcastExcept(l, p->id, m, encodeNameOf(m, *p));
     if (n) logLine(l, "name #%u: \"%s\"", p->id, p->name.c_str());
     else logLine(l, "name #%u: (default)", p->id);
@@ -143,7 +142,7 @@ static void dropCoin(Lobby* l, LobbyPlayer* p, uint8_t column) {
     const bool blue = match.blue == p->id;
     if (column >= BoardColumns) return ignore(l, p, "drop into a column that does not exist");
     if (blue != match.blueToMove) return ignore(l, p, "drop out of turn");
-    const uint8_t mover = blue ? CellBlue : CellRed;
+    const auto mover = blue ? CellBlue : CellRed;
     const int row = dropIntoColumn(&match.board, column, mover);
     if (row < 0) return ignore(l, p, "drop into a full column");
     match.moves++;
@@ -180,7 +179,7 @@ PlayerId lobbyConnect(Lobby* l, double now, const char* from) {
     const PlayerId id = l->nextId++;
     // The newcomer hears of everyone present before anyone hears of it, each
     // player announced before it is named.
-    uint8_t m[5 + LobbyNameMax];
+    uint8_t m[LobbyMessageMax];
     for (const auto& [otherId, other] : l->players) {
         sendTo(l, id, m, encodePlayerJoined(m, otherId));
         sendTo(l, id, m, encodeNameOf(m, other));

@@ -3,9 +3,8 @@
 // The ENet loop around it (lobby_host) maps player ids to peers; tests and
 // the fuzz target drive it directly. Time is passed in, never read here.
 #pragma once
-#include <stddef.h>
-#include <stdint.h>
-
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -14,16 +13,20 @@
 
 #include "game/protocol.h"
 #include "game/rules.h"
+#include "server/names.h"
+
+// The longest message the lobby sends: a MsgPlayerName with the longest name.
+constexpr size_t LobbyMessageMax = ServerMessageSizes[MsgPlayerName] + LobbyNameMax;
 
 // The message-rate budget of every peer: a bucket of budgetBurst messages
 // refilled at budgetPerSecond. A message over budget is dropped; a peer that
 // runs floodDebt messages into debt is disconnected. Name changes are sent
 // to everybody, so they cost nameCost messages.
 struct LobbyLimits {
-    double budgetBurst = 40;
-    double budgetPerSecond = 20;
-    double nameCost = 4;
-    double floodDebt = 200;
+    double budgetBurst = 40;      // messages a quiet peer may send at once
+    double budgetPerSecond = 20;  // messages the budget regains each second
+    double nameCost = 4;          // what one MsgSetName costs
+    double floodDebt = 200;       // debt, in messages, that ends a connection
     size_t maxOpenInvites = 256;  // invitations one player may have out
 };
 
@@ -34,45 +37,54 @@ enum LobbyOutputKind : uint8_t {
 };
 
 struct LobbyOutput {
-    LobbyOutputKind kind;
-    PlayerId player;
-    uint32_t offset, length;  // the message, in Lobby::outBytes
+    LobbyOutputKind kind = OutSend;  // what to do
+    PlayerId player = 0;             // whom to do it to (or not to, for OutBroadcast)
+    uint32_t offset = 0;             // where the message starts in Lobby::outBytes
+    uint32_t length = 0;             // its bytes there (0 for OutDisconnect)
 };
 
 struct LobbyMatch {
-    PlayerId red, blue;
-    Board board;
-    bool blueToMove;
-    int moves;
+    PlayerId red = 0;         // who plays red and moves first
+    PlayerId blue = 0;        // who plays blue
+    Board board = {};         // the coins placed so far
+    bool blueToMove = false;  // whose turn it is
+    int moves = 0;            // coins placed so far
 };
 
 struct LobbyPlayer {
-    PlayerId id;
+    PlayerId id = 0;                         // its key in Lobby::players
     std::string name;                        // empty: the default name
     PlayerId opponent = 0;                   // 0: free
     std::unordered_set<PlayerId> invited;    // open invitations it sent
     std::unordered_set<PlayerId> invitedBy;  // open invitations it received
-    double budget = 0, budgetTime = 0;
-    bool overBudget = false;
-    uint64_t dropped = 0;  // messages dropped in the current over-budget spell
+    double budget = 0;                       // messages it may still send; negative: in debt
+    double budgetTime = 0;                   // when the budget was last brought up to date
+    bool overBudget = false;                 // its messages are being dropped
+    uint64_t dropped = 0;                    // messages dropped in the current over-budget spell
 };
 
+// Counts since the lobby started.
 struct LobbyStats {
-    uint64_t joins, leaves, matchesStarted, matchesEnded, moves, ignored, dropped, kicked;
+    uint64_t joins = 0;           // players who connected
+    uint64_t leaves = 0;          // players who left or were disconnected
+    uint64_t matchesStarted = 0;  // invitations accepted
+    uint64_t matchesEnded = 0;    // matches won, drawn or abandoned
+    uint64_t moves = 0;           // coins placed
+    uint64_t ignored = 0;         // messages against the rules or malformed
+    uint64_t dropped = 0;         // messages over a player's budget
+    uint64_t kicked = 0;          // players disconnected for flooding
 };
 
 struct Lobby {
-    LobbyLimits limits;
-    PlayerId nextId = 1;                               // ids start at 1 and are never reused
-    std::map<PlayerId, LobbyPlayer> players;           // by id, which is join order
-    std::unordered_map<PlayerId, LobbyMatch> matches;  // by the red player's id
-    LobbyStats stats = {};
-    // Output of the events since the last lobbyClearOutput, in order.
-    std::vector<LobbyOutput> out;
-    std::vector<uint8_t> outBytes;
-    // One line per event (no newline); null: no log.
-    void (*log)(void* user, const char* line) = nullptr;
-    void* logUser = nullptr;
+    LobbyLimits limits;                                   // the message-rate budget and other caps
+    PlayerId nextId = 1;                                  // ids start at 1 and are never reused
+    std::map<PlayerId, LobbyPlayer> players;              // by id, which is join order
+    std::unordered_map<PlayerId, LobbyMatch> matches;     // by the red player's id
+    LobbyStats stats;                                     // counts since the start
+    std::vector<LobbyOutput> out;                         // what the events since lobbyClearOutput asked for, in order
+    std::vector<uint8_t> outBytes;                        // the messages of out, end to end
+    void (*log)(void* user, const char* line) = nullptr;  // one line per event (no newline); null: no log
+    void* logUser = nullptr;                              // log's first argument
 };
 
 // A peer connected: returns its new id, or 0 when ids have run out (then

@@ -1,41 +1,41 @@
 #include "server/lobby_host.h"
 
 #include <enet/enet.h>
-#include <stdint.h>
-#include <stdio.h>
-#include <string.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <unordered_map>
 #include <vector>
 
 #include "server/lobby.h"
-#include "server/names.h"
 
 namespace {
 
-// A message held back: the longest the lobby sends is a MsgPlayerName.
+// A message held back.
 struct Held {
-    uint8_t length;
-    uint8_t bytes[5 + LobbyNameMax];
+    uint8_t length = 0;                   // bytes used
+    uint8_t bytes[LobbyMessageMax] = {};  // the message
 };
+static_assert(LobbyMessageMax <= UINT8_MAX, "a held message's length fits its field");
 
 // A connected player's peer and the messages held back for it, in order.
 struct Link {
-    ENetPeer* peer = nullptr;
-    std::deque<Held> backlog;
+    ENetPeer* peer = nullptr;  // its data holds the player's id
+    std::deque<Held> backlog;  // messages waiting for room, oldest first
     uint32_t handedBytes = 0;  // handed to ENet since its last send
     bool touched = false;      // in Host::touched
 };
 
 struct Host {
-    ENetHost* enet = nullptr;
-    Lobby lobby;
-    std::unordered_map<PlayerId, Link> links;
-    std::vector<PlayerId> touched;     // links handed messages since the last send
-    std::vector<PlayerId> backlogged;  // links with held messages (may hold stale ids)
+    ENetHost* enet = nullptr;                  // the listening host
+    Lobby lobby;                               // the rules, fed with the host's events
+    std::unordered_map<PlayerId, Link> links;  // every connected player
+    std::vector<PlayerId> touched;             // links handed messages since the last send
+    std::vector<PlayerId> backlogged;          // links with held messages (may hold stale ids)
     // Scratch lists of topUp, kept so that their room is reused: a fresh
     // large allocation every round makes malloc consolidate its free lists.
     std::vector<PlayerId> still, tooSlow;

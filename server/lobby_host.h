@@ -1,6 +1,8 @@
 // The ENet loop around the lobby's state machine: one host, one thread.
 #pragma once
-#include <signal.h>
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
 
 #include "server/options.h"
 

@@ -1,7 +1,8 @@
 // rowdrop-lobby: the lobby server of the online game.
 #include <enet/enet.h>
 #include <signal.h>
-#include <stdio.h>
+
+#include <cstdio>
 
 #include "server/lobby_host.h"
 #include "server/options.h"
@@ -14,11 +15,11 @@ int main(int argc, char** argv) {
     LobbyOptions options;
     std::string error;
     if (!parseLobbyOptions(argc, argv, &options, &error)) {
-        fprintf(stderr, "rowdrop-lobby: %s\n\n%s", error.c_str(), lobbyUsage);
+        fprintf(stderr, "rowdrop-lobby: %s\n\n%s", error.c_str(), lobbyUsage().c_str());
         return 2;
     }
     if (options.help) {
-        fputs(lobbyUsage, stdout);
+        fputs(lobbyUsage().c_str(), stdout);
         return 0;
     }
     struct sigaction action = {};

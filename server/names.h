@@ -1,7 +1,7 @@
 // The lobby's rule for shown names.
 #pragma once
-#include <stddef.h>
-#include <stdint.h>
+#include <cstddef>
+#include <cstdint>
 
 constexpr size_t LobbyNameMax = 32;
 

@@ -1,21 +1,30 @@
 #include "server/options.h"
 
-#include <errno.h>
-#include <stdlib.h>
-#include <string.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
 
-const char* const lobbyUsage =
+constexpr long LobbyPortMax = std::numeric_limits<uint16_t>::max();
+
+static const char UsageFormat[] =
     "Usage: rowdrop-lobby [options]\n"
     "The Rowdrop lobby server: players meet, invite each other and play\n"
     "four-in-a-row matches that the server referees.\n"
     "\n"
-    "  --port N          UDP port to listen on (default 42069; 0 picks a free one)\n"
+    "  --port N          UDP port to listen on (default %d; 0 picks a free one)\n"
     "  --address A       address or host name to listen on (default: any)\n"
-    "  --max-players N   most players connected at once, 1 to 4095 (default 1024)\n"
+    "  --max-players N   most players connected at once, 1 to %d (default %d)\n"
     "  --help            show this text\n"
     "\n"
     "Logs one line per event on standard output. SIGINT or SIGTERM disconnects\n"
     "every player and exits with code 0.\n";
+
+std::string lobbyUsage() {
+    char text[sizeof UsageFormat + 3 * 16];  // room for three numbers in place of their %d
+    snprintf(text, sizeof text, UsageFormat, LobbyPort, LobbyMaxPeers, LobbyDefaultMaxPlayers);
+    return text;
+}
 
 static bool readNumber(const char* text, long min, long max, long* out) {
     if (!*text) return false;
@@ -54,14 +63,15 @@ bool parseLobbyOptions(int argc, char** argv, LobbyOptions* o, std::string* erro
         }
         long n = 0;
         if (arg == "--port") {
-            if (!readNumber(value.c_str(), 0, 65535, &n)) {
-                *error = "--port takes a number from 0 to 65535, not \"" + value + "\"";
+            if (!readNumber(value.c_str(), 0, LobbyPortMax, &n)) {
+                *error = "--port takes a number from 0 to " + std::to_string(LobbyPortMax) + ", not \"" + value + "\"";
                 return false;
             }
             o->port = static_cast<uint16_t>(n);
         } else if (arg == "--max-players") {
             if (!readNumber(value.c_str(), 1, LobbyMaxPeers, &n)) {
-                *error = "--max-players takes a number from 1 to 4095, not \"" + value + "\"";
+                *error = "--max-players takes a number from 1 to " + std::to_string(LobbyMaxPeers) + ", not \"" +
+                         value + "\"";
                 return false;
             }
             o->maxPlayers = static_cast<int>(n);

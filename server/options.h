@@ -1,19 +1,24 @@
 // rowdrop-lobby's command line.
 #pragma once
-#include <stdint.h>
+#include <enet/enet.h>
 
+#include <cstdint>
 #include <string>
 
-constexpr int LobbyMaxPeers = 4095;  // ENet's limit
+#include "game/protocol.h"
+
+constexpr int LobbyMaxPeers = ENET_PROTOCOL_MAXIMUM_PEER_ID;  // the most peers one ENet host takes
+constexpr int LobbyDefaultMaxPlayers = 1024;
 
 struct LobbyOptions {
-    uint16_t port = 42069;
-    std::string address;  // empty: every address
-    int maxPlayers = 1024;
-    bool help = false;
+    uint16_t port = LobbyPort;                // 0: a free port of the system's choosing
+    std::string address;                      // empty: every address
+    int maxPlayers = LobbyDefaultMaxPlayers;  // 1 to LobbyMaxPeers
+    bool help = false;                        // --help: show the usage text and exit
 };
 
-extern const char* const lobbyUsage;
+// The text of --help, and of a bad command line after its error.
+std::string lobbyUsage();
 
 // Reads "--port N", "--address A", "--max-players N" and "--help" (each
 // value also as "--name=value"). Returns false with a message in error for

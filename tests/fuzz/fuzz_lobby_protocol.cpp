@@ -1,9 +1,9 @@
 // Arbitrary bytes as a message from the server (the client's dispatch) and
 // as a message from a client (the server's decoding and name cleaning).
-#include <stddef.h>
-#include <stdint.h>
-#include <stdlib.h>
-#include <string.h>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "game/protocol.h"
 #include "server/names.h"
@@ -20,12 +20,22 @@ void touch(const uint8_t* p, size_t n) {
 void onName(PlayerId id, const uint8_t* name, size_t n) { sink += id, touch(name, n); }
 void onId(PlayerId id) { sink += id; }
 void onStatus(PlayerId id, bool busy) { sink += id + busy; }
-void onEnd(uint8_t r) { sink += static_cast<uint32_t>(strlen(lobbyResultText(r))); }
+void onEnd(LobbyResult r) { sink += static_cast<uint32_t>(strlen(lobbyResultText(r))); }
 void onTurn(bool blue) { sink += blue; }
 void onCoin(uint8_t c, uint8_t r, bool blue) { sink += c + r + blue; }
 void onStart(bool blue, PlayerId opp) { sink += opp + blue; }
 
-const LobbyHandlers kHandlers = {onName, onId, onId, onId, onStatus, onEnd, onTurn, onCoin, onStart};
+const LobbyHandlers Handlers = {
+    .onPlayerName = onName,
+    .onInviteReceived = onId,
+    .onPlayerJoined = onId,
+    .onPlayerLeft = onId,
+    .onPlayerStatus = onStatus,
+    .onMatchEnd = onEnd,
+    .onTurn = onTurn,
+    .onCoinPlaced = onCoin,
+    .onMatchStart = onStart,
+};
 
 }  // namespace
 
@@ -33,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An exact-size copy, so that any read past the end is caught.
     uint8_t* copy = static_cast<uint8_t*>(malloc(size ? size : 1));
     if (size) memcpy(copy, data, size);
-    dispatchLobbyBytes(copy, size, &kHandlers);
+    dispatchLobbyBytes(copy, size, &Handlers);
 
     ClientMessage m;
     if (decodeClientMessage(copy, size, &m)) {

@@ -2,10 +2,10 @@
 // crash, no leak, its invariants hold after every event, and no client is
 // told anything it could not make sense of (an id before its join, a coin
 // outside a match or off the lowest free row).
-#include <stddef.h>
-#include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "game/protocol.h"
 #include "server/lobby.h"

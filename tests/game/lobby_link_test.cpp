@@ -42,7 +42,7 @@ void onTurn(bool blue) { calls += blue ? "turn blue;" : "turn red;"; }
 void onStart(bool blue, PlayerId opp) {
     calls += std::string("start ") + (blue ? "blue" : "red") + " vs " + std::to_string(opp) + ";";
 }
-void onEnd(uint8_t r) { calls += std::string("end ") + lobbyResultText(r) + ";"; }
+void onEnd(LobbyResult r) { calls += std::string("end ") + lobbyResultText(r) + ";"; }
 
 class LobbyLink : public ::testing::Test {
 protected:

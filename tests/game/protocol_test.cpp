@@ -23,7 +23,7 @@ Bytes hex(const char* text) {
     return b;
 }
 
-const uint8_t kName[] = {'A', 'd', 'a', 0xC3, 0xA9};
+const uint8_t AdaName[] = {'A', 'd', 'a', 0xC3, 0xA9};
 
 struct EncodeCase {
     const char* what;
@@ -35,12 +35,12 @@ TEST(Protocol, EncodesEveryMessage) {
     static uint8_t buf[64];
     auto enc = [](size_t n) { return Bytes(buf, buf + n); };
     const EncodeCase cases[] = {
-        {"MsgSetName", enc(encodeSetName(buf, kName, sizeof kName)), "00 41 64 61 c3 a9"},
+        {"MsgSetName", enc(encodeSetName(buf, AdaName, sizeof AdaName)), "00 41 64 61 c3 a9"},
         {"MsgSetName, default", enc(encodeSetName(buf, nullptr, 0)), "00"},
         {"MsgInvite, id 1", enc(encodeInvite(buf, 1)), "01 01 00 00 00"},
         {"MsgAcceptInvite", enc(encodeAcceptInvite(buf, 0x12345678)), "02 78 56 34 12"},
         {"MsgDropCoin", enc(encodeDropCoin(buf, 6)), "66 06"},
-        {"MsgPlayerName", enc(encodePlayerName(buf, 1, kName, sizeof kName)), "00 01 00 00 00 41 64 61 c3 a9"},
+        {"MsgPlayerName", enc(encodePlayerName(buf, 1, AdaName, sizeof AdaName)), "00 01 00 00 00 41 64 61 c3 a9"},
         {"MsgPlayerName, default", enc(encodePlayerName(buf, 258, nullptr, 0)), "00 02 01 00 00"},
         {"MsgInviteReceived", enc(encodeInviteReceived(buf, 0xfffffffe)), "01 fe ff ff ff"},
         {"MsgPlayerJoined", enc(encodePlayerJoined(buf, 1)), "04 01 00 00 00"},
@@ -55,6 +55,45 @@ TEST(Protocol, EncodesEveryMessage) {
         {"MsgMatchStart, blue", enc(encodeMatchStart(buf, true, 0xa1b2c3d4)), "67 01 d4 c3 b2 a1"},
     };
     for (const EncodeCase& c : cases) EXPECT_EQ(hexBytes(c.bytes), c.expect) << c.what;
+}
+
+// Each message is taken whole and refused when any of its bytes is missing,
+// both ways, and fits the room callers keep for a fixed-size message.
+TEST(Protocol, AMessageCutShortIsRefused) {
+    static uint8_t buf[64];
+    auto enc = [](size_t n) { return Bytes(buf, buf + n); };
+    const Bytes fromClients[] = {
+        enc(encodeSetName(buf, nullptr, 0)),
+        enc(encodeInvite(buf, 7)),
+        enc(encodeAcceptInvite(buf, 7)),
+        enc(encodeDropCoin(buf, 3)),
+    };
+    const Bytes fromServer[] = {
+        enc(encodePlayerName(buf, 7, nullptr, 0)),
+        enc(encodeInviteReceived(buf, 7)),
+        enc(encodePlayerJoined(buf, 7)),
+        enc(encodePlayerLeft(buf, 7)),
+        enc(encodePlayerStatus(buf, 7, true)),
+        enc(encodeMatchEnd(buf, ResultRedWins)),
+        enc(encodeTurn(buf, true)),
+        enc(encodeCoinPlaced(buf, 1, 2, true)),
+        enc(encodeMatchStart(buf, true, 7)),
+    };
+    EXPECT_EQ(LobbyFixedMessageMax, 6u);
+    const LobbyHandlers none = {};
+    ClientMessage m;
+    for (const Bytes& b : fromClients) {
+        SCOPED_TRACE(hexBytes(b));
+        EXPECT_LE(b.size(), LobbyFixedMessageMax);
+        EXPECT_TRUE(decodeClientMessage(b.data(), b.size(), &m));
+        for (size_t cut = 0; cut < b.size(); cut++) EXPECT_FALSE(decodeClientMessage(b.data(), cut, &m)) << cut;
+    }
+    for (const Bytes& b : fromServer) {
+        SCOPED_TRACE(hexBytes(b));
+        EXPECT_LE(b.size(), LobbyFixedMessageMax);
+        EXPECT_TRUE(dispatchLobbyBytes(b.data(), b.size(), &none));
+        for (size_t cut = 0; cut < b.size(); cut++) EXPECT_FALSE(dispatchLobbyBytes(b.data(), cut, &none)) << cut;
+    }
 }
 
 TEST(Protocol, IdsAreLittleEndianAtAnyAlignment) {
@@ -76,7 +115,7 @@ void onInvite(PlayerId id) { calls += "invite " + std::to_string(id) + ";"; }
 void onJoined(PlayerId id) { calls += "joined " + std::to_string(id) + ";"; }
 void onLeft(PlayerId id) { calls += "left " + std::to_string(id) + ";"; }
 void onStatus(PlayerId id, bool busy) { calls += "status " + std::to_string(id) + (busy ? " busy;" : " free;"); }
-void onEnd(uint8_t r) { calls += std::string("end ") + std::to_string(r) + " " + lobbyResultText(r) + ";"; }
+void onEnd(LobbyResult r) { calls += "end " + std::to_string(static_cast<int>(r)) + " " + lobbyResultText(r) + ";"; }
 void onTurn(bool blue) { calls += blue ? "turn blue;" : "turn red;"; }
 void onCoin(uint8_t c, uint8_t r, bool blue) {
     calls += "coin " + std::to_string(c) + "," + std::to_string(r) + (blue ? " blue;" : " red;");
@@ -85,14 +124,24 @@ void onStart(bool blue, PlayerId opp) {
     calls += std::string("start ") + (blue ? "blue" : "red") + " vs " + std::to_string(opp) + ";";
 }
 
-const LobbyHandlers kRecorder = {onName, onInvite, onJoined, onLeft, onStatus, onEnd, onTurn, onCoin, onStart};
+const LobbyHandlers Recorder = {
+    .onPlayerName = onName,
+    .onInviteReceived = onInvite,
+    .onPlayerJoined = onJoined,
+    .onPlayerLeft = onLeft,
+    .onPlayerStatus = onStatus,
+    .onMatchEnd = onEnd,
+    .onTurn = onTurn,
+    .onCoinPlaced = onCoin,
+    .onMatchStart = onStart,
+};
 
 struct DispatchCase {
     const char* bytes;
     const char* expect;  // "" : ignored
 };
 
-const DispatchCase kServerMessages[] = {
+const DispatchCase ServerMessages[] = {
     {"00 01 00 00 00 41 64 61", "name 1 'Ada';"},
     {"00 01 00 00 00", "name 1 (none);"},
     {"00 01 00 00", ""},
@@ -132,10 +181,10 @@ const DispatchCase kServerMessages[] = {
 };
 
 TEST(Protocol, DispatchesServerMessagesByTypeAndLength) {
-    for (const DispatchCase& c : kServerMessages) {
+    for (const DispatchCase& c : ServerMessages) {
         calls.clear();
         const Bytes b = hex(c.bytes);
-        const bool valid = dispatchLobbyBytes(b.data(), b.size(), &kRecorder);
+        const bool valid = dispatchLobbyBytes(b.data(), b.size(), &Recorder);
         EXPECT_EQ(calls, c.expect) << "message: " << c.bytes;
         EXPECT_EQ(valid, *c.expect != 0) << "message: " << c.bytes;
     }
@@ -143,7 +192,7 @@ TEST(Protocol, DispatchesServerMessagesByTypeAndLength) {
 
 TEST(Protocol, UnsetHandlersAreSkipped) {
     const LobbyHandlers none = {};
-    for (const DispatchCase& c : kServerMessages) {
+    for (const DispatchCase& c : ServerMessages) {
         const Bytes b = hex(c.bytes);
         EXPECT_EQ(dispatchLobbyBytes(b.data(), b.size(), &none), *c.expect != 0) << c.bytes;
     }
@@ -192,7 +241,7 @@ TEST(Protocol, ResultTexts) {
     EXPECT_STREQ(lobbyResultText(ResultRedWins), "Red wins!");
     EXPECT_STREQ(lobbyResultText(ResultBlueWins), "Blue wins!");
     EXPECT_STREQ(lobbyResultText(ResultStalemate), "Stalemate - nobody wins.");
-    for (int code = 4; code < 256; code++) EXPECT_STREQ(lobbyResultText(static_cast<uint8_t>(code)), "Blue wins!");
+    for (int code = 4; code < 256; code++) EXPECT_STREQ(lobbyResultText(static_cast<LobbyResult>(code)), "Blue wins!");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "tests/server/lobby_driver.h"
 
-#include <stdio.h>
+#include <cstdio>
 
 #include "game/protocol.h"
 

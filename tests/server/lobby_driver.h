@@ -3,8 +3,7 @@
 // models what each client sees, recording the first message that a real
 // client could not make sense of. Used by the unit tests and the fuzz target.
 #pragma once
-#include <stdint.h>
-
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>

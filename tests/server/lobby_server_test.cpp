@@ -153,7 +153,7 @@ TEST_F(LobbyServerTest, NamesLongEmptyAndWithControlBytes) {
 struct GameCase {
     const char* what;
     std::vector<int> columns;
-    uint8_t result;
+    LobbyResult result;
 };
 
 TEST_F(LobbyServerTest, WholeMatchesToEveryEnd) {
@@ -304,20 +304,44 @@ TEST_F(LobbyServerTest, SignalsDisconnectEveryoneAndExitZero) {
     EXPECT_EQ(r2.exitCode, 0);
 }
 
+// The usage text and the error lines, byte for byte.
+const char* const UsageText =
+    "Usage: rowdrop-lobby [options]\n"
+    "The Rowdrop lobby server: players meet, invite each other and play\n"
+    "four-in-a-row matches that the server referees.\n"
+    "\n"
+    "  --port N          UDP port to listen on (default 42069; 0 picks a free one)\n"
+    "  --address A       address or host name to listen on (default: any)\n"
+    "  --max-players N   most players connected at once, 1 to 4095 (default 1024)\n"
+    "  --help            show this text\n"
+    "\n"
+    "Logs one line per event on standard output. SIGINT or SIGTERM disconnects\n"
+    "every player and exits with code 0.\n";
+
+struct BadCommandLine {
+    std::vector<std::string> args;
+    const char* error;
+};
+
 TEST(LobbyServerOptions, HelpBadOptionsAndBusyPort) {
     const ChildResult help = runChild({lobbyServerPath(), "--help"}, {}, 20);
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* opt : {"--port", "--address", "--max-players", "42069", "1024", "4095"})
-        EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
-    const std::vector<std::vector<std::string>> bad = {{"--port", "70000"},    {"--port"},
-                                                       {"--max-players", "0"}, {"--max-players", "4096"},
-                                                       {"--colour", "red"},    {"--port=abc"}};
-    for (const auto& args : bad) {
+    EXPECT_EQ(help.out, UsageText);
+    const BadCommandLine bad[] = {
+        {{"--port", "70000"}, "--port takes a number from 0 to 65535, not \"70000\""},
+        {{"--port"}, "--port needs a value"},
+        {{"--max-players", "0"}, "--max-players takes a number from 1 to 4095, not \"0\""},
+        {{"--max-players", "4096"}, "--max-players takes a number from 1 to 4095, not \"4096\""},
+        {{"--colour", "red"}, "unknown option --colour"},
+        {{"--port=abc"}, "--port takes a number from 0 to 65535, not \"abc\""},
+        {{"--address="}, "--address needs a value"},
+    };
+    for (const BadCommandLine& c : bad) {
         std::vector<std::string> argv = {lobbyServerPath()};
-        argv.insert(argv.end(), args.begin(), args.end());
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
         const ChildResult r = runChild(argv, {}, 20);
-        EXPECT_EQ(r.exitCode, 2) << args[0];
-        EXPECT_NE(r.err.find("Usage"), std::string::npos);
+        EXPECT_EQ(r.exitCode, 2) << c.args[0];
+        EXPECT_EQ(r.err, std::string("rowdrop-lobby: ") + c.error + "\n\n" + UsageText);
     }
     // A port already taken is a clear failure, not a silent one.
     LobbyServer first;

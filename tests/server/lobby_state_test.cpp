@@ -207,7 +207,7 @@ TEST_F(LobbyState, InvitedPlayerWhoStartsAnotherMatchWithdrawsIt) {
 struct GameCase {
     const char* what;
     std::vector<int> columns;
-    uint8_t result;
+    LobbyResult result;
 };
 
 TEST_F(LobbyState, MatchesAreRefereedToTheirEnd) {

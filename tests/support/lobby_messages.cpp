@@ -65,7 +65,7 @@ std::string Turn(bool blue) { return hexBytes(build(encodeTurn, blue)); }
 std::string Coin(int column, int row, bool blue) {
     return hexBytes(build(encodeCoinPlaced, static_cast<uint8_t>(column), static_cast<uint8_t>(row), blue));
 }
-std::string End(uint8_t result) { return hexBytes(build(encodeMatchEnd, result)); }
+std::string End(uint8_t result) { return hexBytes(build(encodeMatchEnd, static_cast<LobbyResult>(result))); }
 
 PlayerId idIn(const std::string& hex) {
     unsigned b[5] = {};
