@@ -66,6 +66,11 @@ PlayerId idOf(const ENetPeer* peer) { return static_cast<PlayerId>(reinterpret_c
 
 void flush(Host* h);
 
+Link* linkOf(Host* h, PlayerId id) {
+    auto it = h->links.find(id);
+    return it == h->links.end() ? nullptr : &it->second;
+}
+
 void dropLink(Host* h, PlayerId id) {
     auto it = h->links.find(id);
     if (it == h->links.end()) return;
@@ -107,10 +112,10 @@ void deliver(Host* h, PlayerId id, Link& l, const uint8_t* bytes, size_t length,
 void sendHanded(Host* h) {
     enet_host_flush(h->enet);
     for (PlayerId id : h->touched) {
-        auto it = h->links.find(id);
-        if (it == h->links.end()) continue;
-        it->second.handedBytes = 0;
-        it->second.touched = false;
+        if (Link* l = linkOf(h, id)) {
+            l->handedBytes = 0;
+            l->touched = false;
+        }
     }
     h->touched.clear();
 }
@@ -122,9 +127,9 @@ bool topUp(Host* h) {
     still.clear();
     tooSlow.clear();
     for (PlayerId id : h->backlogged) {
-        auto it = h->links.find(id);
-        if (it == h->links.end()) continue;
-        Link& l = it->second;
+        Link* found = linkOf(h, id);
+        if (!found) continue;
+        Link& l = *found;
         if (l.backlog.size() >= LobbyMaxBacklog) {
             tooSlow.push_back(id);
             continue;
@@ -159,21 +164,25 @@ void flush(Host* h) {
     Lobby& l = h->lobby;
     for (const LobbyOutput& o : l.out) {
         const uint8_t* bytes = l.outBytes.data() + o.offset;
-        if (o.kind == OutSend) {
-            auto it = h->links.find(o.player);
-            if (it != h->links.end()) deliver(h, o.player, it->second, bytes, o.length, nullptr);
-        } else if (o.kind == OutBroadcast) {
+        switch (o.kind) {
+        case OutSend:
+            if (Link* link = linkOf(h, o.player)) deliver(h, o.player, *link, bytes, o.length, nullptr);
+            break;
+        case OutBroadcast: {
             ENetPacket* packet = enet_packet_create(bytes, o.length, ENET_PACKET_FLAG_RELIABLE);
             for (auto& [id, link] : h->links)
                 if (id != o.player) deliver(h, id, link, bytes, o.length, packet);
             if (packet->referenceCount == 0) enet_packet_destroy(packet);
-        } else {
-            auto it = h->links.find(o.player);
-            if (it == h->links.end()) continue;
-            ENetPeer* peer = it->second.peer;
-            dropLink(h, o.player);
-            // At once: a flooding peer's queued messages go with it.
-            enet_peer_disconnect_now(peer, 0);
+            break;
+        }
+        case OutDisconnect:
+            if (Link* link = linkOf(h, o.player)) {
+                ENetPeer* peer = link->peer;
+                dropLink(h, o.player);
+                // At once: a flooding peer's queued messages go with it.
+                enet_peer_disconnect_now(peer, 0);
+            }
+            break;
         }
     }
     lobbyClearOutput(&l);

@@ -40,13 +40,17 @@ std::vector<Bytes> LobbyDriver::take(PlayerId id) {
 void LobbyDriver::deliver() {
     for (const LobbyOutput& o : lobby.out) {
         const Bytes m(lobby.outBytes.begin() + o.offset, lobby.outBytes.begin() + o.offset + o.length);
-        if (o.kind == OutSend) {
+        switch (o.kind) {
+        case OutSend:
             if (clients.count(o.player)) see(o.player, m);
-        } else if (o.kind == OutBroadcast) {
+            break;
+        case OutBroadcast:
             for (auto& [id, view] : clients)
                 if (id != o.player) see(id, m);
-        } else {
+            break;
+        case OutDisconnect:
             if (clients.erase(o.player)) kicked.push_back(o.player);
+            break;
         }
     }
     lobbyClearOutput(&lobby);
