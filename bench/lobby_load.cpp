@@ -67,8 +67,8 @@ struct Stats {
 };
 
 struct Timer {
-    double at;
-    int bot;
+    double at = 0;  // when the bot drops its coin
+    int bot = 0;    // which bot, in Load::bots
     bool operator>(const Timer& o) const { return at > o.at; }
 };
 
@@ -148,7 +148,7 @@ void onTurn(bool blueToMove) {
     Bot& b = *receiver;
     if (!b.inMatch || blueToMove != b.blue) return;
     std::exponential_distribution<double> think(1000.0 / L.o.thinkMs);
-    L.timers.push({now() + std::min(think(L.rng), 10 * L.o.thinkMs / 1000), b.index});
+    L.timers.push({.at = now() + std::min(think(L.rng), 10 * L.o.thinkMs / 1000), .bot = b.index});
 }
 
 void onCoinPlaced(uint8_t column, uint8_t, bool blue) {

@@ -20,7 +20,7 @@ static void logLine(Lobby* l, const char* format, ...) {
 static void emit(Lobby* l, LobbyOutputKind kind, PlayerId player, const uint8_t* bytes, size_t length) {
     const uint32_t offset = static_cast<uint32_t>(l->outBytes.size());
     l->outBytes.insert(l->outBytes.end(), bytes, bytes + length);
-    l->out.push_back({kind, player, offset, static_cast<uint32_t>(length)});
+    l->out.push_back({.kind = kind, .player = player, .offset = offset, .length = static_cast<uint32_t>(length)});
 }
 
 static void sendTo(Lobby* l, PlayerId to, const uint8_t* bytes, size_t length) { emit(l, OutSend, to, bytes, length); }
