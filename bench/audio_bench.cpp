@@ -50,7 +50,7 @@ struct MixSetup {
         source.samples = data.data();
         source.frames.store(static_cast<uint32_t>(data.size() / 2));
         source.rate = 48000;
-        source.loadState.store(QN_LOAD_FINISHED);
+        source.loadState.store(LoadFinished);
         source.channels = 2;
         qnAudioDevice.spec.freq = kDeviceRate;
         qnAudioDevice.spec.format = AUDIO_S16LSB;
@@ -134,7 +134,7 @@ void BM_LoadOgg(benchmark::State& state) {
     for (auto _ : state) {
         SoundSource* s = qnLoadOgg(path.c_str());
         // Polled gently, so that the waiting thread leaves the loader its core.
-        while (s->loadState.load(std::memory_order_acquire) != QN_LOAD_FINISHED) SDL_Delay(1);
+        while (s->loadState.load(std::memory_order_acquire) != LoadFinished) SDL_Delay(1);
         if (s->frames.load() != static_cast<uint32_t>(44100 * kOggSeconds)) state.SkipWithError("short decode");
         qnFreeSoundSource(s);
     }

@@ -111,7 +111,7 @@ void work(void* item, uint64_t) {
 void BM_Bulk(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     std::vector<Rec> recs(static_cast<size_t>(n));
-    List l = qnListMake("bench", QN_NO_INDEX, false, 256, true);
+    List l = qnListMake("bench", NoIndexField, false, 256, true);
     for (Rec& r : recs) qnListAdd(&l, &r);
     qnStartWorkers();
     state.counters["workers"] = static_cast<double>(qnWorkerCount());

@@ -21,10 +21,7 @@ bool claimAll(Texture*) { return true; }
 // a toggler's images).
 void setUp(bool shownByBoxes) {
     for (int i = 0; i < kTextures; i++) {
-        Texture* t = static_cast<Texture*>(qnAllocatorTake(&qnTextureAllocator));
-        const int64_t slot = t->slot;
-        *t = Texture{};
-        t->slot = slot;
+        Texture* t = qnAllocatorNew<Texture>(&qnTextureAllocator);
         t->aspect = 1;
         qnListAdd(&qnTextures, t);
     }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/base/dialog.h"
+#include "engine/base/fatal_codes.h"
 #include "engine/base/memory.h"
 #include "game/lobby_link.h"
 #include "game/protocol.h"
@@ -19,7 +20,7 @@ LobbyConnection lobbyConnection = {};
 
 void enetUnavailable() {
     qnShowErrorBox("Could not initialize ENet.", "Networking capabilities unavailable.");
-    std::exit(-1);
+    std::exit(FatalEnetInit);
 }
 
 uint16_t lobbyHostPort(const char* text, size_t* nameLength) {

@@ -69,8 +69,7 @@ static void showChosenName() {
 }
 
 void commitName(TypingBox* typing) {
-    std::free(lobby.chosenName);
-    lobby.chosenName = qnStrLen(typing->text) ? qnStrDup(typing->text) : nullptr;
+    qnStrCopyInPlace(&lobby.chosenName, qnStrLen(typing->text) ? typing->text : nullptr);
     const uint64_t length = qnStrLen(lobby.chosenName);
     uint8_t* message = static_cast<uint8_t*>(qnAlloc(1 + length));
     sendLobbyMessage(message, encodeSetName(message, reinterpret_cast<const uint8_t*>(lobby.chosenName), length));

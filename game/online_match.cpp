@@ -80,11 +80,7 @@ void returnToLobby(Box*) {
 static char* bannerText(bool blue, const char* opponent) {
     const char* parts[] = {"You are ", blue ? "BLUE" : "RED", ", playing against ", opponent, "."};
     char* text = nullptr;
-    for (const char* part : parts) {
-        char* longer = qnStrConcat(text, part);
-        std::free(text);
-        text = longer;
-    }
+    for (const char* part : parts) qnStrConcatInPlace(&text, part);
     return text;
 }
 

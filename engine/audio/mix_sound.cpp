@@ -1,4 +1,4 @@
-#include "engine/audio/mix_sound.h"
+#include "engine/audio/mix_sound_internal.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "engine/audio/channel_map.h"
+#include "engine/audio/channel_map_internal.h"
 #include "engine/audio/sound_internal.h"
 #include "engine/audio/sound_source.h"
 
@@ -17,9 +17,9 @@
 // shift and an add; the Sound's float fraction is converted on the way in
 // and out. Steps are capped at 2^15 source frames per output frame, so that
 // a run of 2^16 frames cannot overflow.
-static constexpr double kFixedOne = 4294967296.0;  // 2^32
-static constexpr double kMaxMixStep = 32768.0;
-static constexpr uint32_t kMaxRun = 65536;
+static constexpr double FixedOne = 4294967296.0;  // 2^32
+static constexpr double MaxMixStep = 32768.0;
+static constexpr uint32_t MaxRun = 65536;
 
 // n output frames from consecutive steps through `base`, all known to lie
 // within the source: no end checks.
@@ -80,8 +80,8 @@ static void mixSound(Sound* sound, const float* samples, uint32_t stride, uint64
                      float* out, uint32_t outFrames) {
     uint64_t position = sound->position;
     const float f = sound->fraction;
-    uint64_t fraction = f >= 0 && f < 1 ? static_cast<uint64_t>(static_cast<double>(f) * kFixedOne) : 0;
-    const uint64_t fixedStep = static_cast<uint64_t>(static_cast<double>(step) * kFixedOne);
+    uint64_t fraction = f >= 0 && f < 1 ? static_cast<uint64_t>(static_cast<double>(f) * FixedOne) : 0;
+    const uint64_t fixedStep = static_cast<uint64_t>(static_cast<double>(step) * FixedOne);
     const bool wraps = finished && sound->looping && frames != 0;
     for (uint32_t k = 0; k < outFrames;) {
         if (position >= frames) {
@@ -89,7 +89,7 @@ static void mixSound(Sound* sound, const float* samples, uint32_t stride, uint64
             position %= frames;
         }
         // As many frames as stay before the end of what is decoded.
-        uint32_t n = std::min(outFrames - k, kMaxRun);
+        uint32_t n = std::min(outFrames - k, MaxRun);
         if (fixedStep != 0) {
             const uint64_t room = frames - position;  // below 2^32
             n = static_cast<uint32_t>(std::min<uint64_t>(n, ((room << 32) - fraction - 1) / fixedStep + 1));
@@ -134,11 +134,11 @@ void qnMixSound(Sound* sound, float* mix, uint32_t frames, uint8_t channels, int
         sound->playing = false;
         return;
     }
-    const uint8_t state = source->loadState.load(std::memory_order_acquire);
-    if (state == QN_LOAD_QUEUED || !source->samples) return;
-    const bool finished = state == QN_LOAD_FINISHED;
+    const LoadState state = source->loadState.load(std::memory_order_acquire);
+    if (state == LoadQueued || !source->samples) return;
+    const bool finished = state == LoadFinished;
     const uint64_t available = source->frames.load(std::memory_order_acquire);
-    const float step = qnSoundStep(static_cast<double>(source->rate) * sound->speed / frequency, kMaxMixStep);
+    const float step = qnSoundStep(static_cast<double>(source->rate) * sound->speed / frequency, MaxMixStep);
     const uint32_t stride = source->channels ? source->channels : 1;
     mixFnFor(source->channels, channels)(sound, source->samples, stride, available, finished, step, mix, frames);
     if (sound->position >= available && finished) qnSoundAtEnd(sound, available);

@@ -10,14 +10,15 @@
 #include <emmintrin.h>
 #endif
 
-#include "engine/audio/mix_sound.h"
+#include "engine/audio/mix_sound_internal.h"
 #include "engine/audio/mixer_internal.h"
 #include "engine/audio/sound.h"
+#include "engine/base/diagnostic.h"
 #include "engine/base/memory.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/frame_state.h"
 
-AudioDevice qnAudioDevice;
+constinit AudioDevice qnAudioDevice;
 
 static bool supportedFormat(SDL_AudioFormat format) {
     switch (format) {
@@ -35,7 +36,10 @@ void qnOpenAudio(bool enable, double bufferSeconds, uint8_t channels, int freque
     qnCloseAudio();
     if (!enable) return;
     // The channel mapping knows 1, 2, 4 and 6 output channels only.
-    if (channels != 1 && channels != 2 && channels != 4 && channels != 6) return;
+    if (channels != 1 && channels != 2 && channels != 4 && channels != 6) {
+        qnDiagnostic(DiagnosticTrace, "qnOpenAudio: %u channels cannot be mixed", static_cast<unsigned>(channels));
+        return;
+    }
     SDL_AudioSpec spec{};
     spec.freq = frequency;
     spec.format = supportedFormat(format) ? format : AUDIO_U8;
@@ -47,7 +51,11 @@ void qnOpenAudio(bool enable, double bufferSeconds, uint8_t channels, int freque
     // SDL completes the kept spec (silence value, buffer size) while opening,
     // before the callback first runs.
     qnAudioDevice.spec = spec;
-    if (SDL_OpenAudio(&qnAudioDevice.spec, nullptr) != 0) return;
+    if (SDL_OpenAudio(&qnAudioDevice.spec, nullptr) != 0) {
+        qnDiagnostic(DiagnosticTrace, "qnOpenAudio: the device refused %d Hz, %u channels: %s", frequency,
+                     static_cast<unsigned>(channels), SDL_GetError());
+        return;
+    }
     qnAudioDevice.audioOpen = true;
     SDL_PauseAudio(0);
 }

@@ -8,11 +8,11 @@
 #include "engine/audio/mixer.h"
 
 struct AudioDevice {
-    bool audioOpen;
-    SDL_AudioSpec spec;  // as opened (completed by SDL)
-    float* mixBuffer;    // channels x frames per buffer
-    uint64_t mixSize;    // floats in mixBuffer
-    MixCallback mixCallback;
+    bool audioOpen = false;             // SDL's audio output is open and playing
+    SDL_AudioSpec spec{};               // as opened (completed by SDL)
+    float* mixBuffer = nullptr;         // channels x frames per buffer
+    uint64_t mixSize = 0;               // floats in mixBuffer
+    MixCallback mixCallback = nullptr;  // sees each mix before the master volume
 };
 
 // The one device. The mixer reads `spec` for the buffer's layout, so tests

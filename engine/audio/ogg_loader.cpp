@@ -8,10 +8,10 @@
 
 #include "engine/audio/loader_internal.h"
 
-static constexpr int kReadFrames = 0x4000;
+static constexpr int ReadFrames = 0x4000;
 // Holes and decoding errors are skipped; this many in a row without a
 // decoded frame in between means the stream cannot go on.
-static constexpr int kMaxErrorsInARow = 64;
+static constexpr int MaxErrorsInARow = 64;
 
 static bool keptAsIs(int channels) { return channels == 1 || channels == 2 || channels == 4 || channels == 6; }
 
@@ -56,10 +56,10 @@ int qnOggLoader(void* data) {
     const uint32_t capacity = static_cast<uint32_t>(total);
     uint32_t frames = 0;
     int errorsInARow = 0;
-    while (frames < capacity && errorsInARow < kMaxErrorsInARow) {
+    while (frames < capacity && errorsInARow < MaxErrorsInARow) {
         float** pcm = nullptr;
         int section = 0;
-        const long got = ov_read_float(&file, &pcm, kReadFrames, &section);
+        const long got = ov_read_float(&file, &pcm, ReadFrames, &section);
         if (got == 0) break;
         if (got < 0) {
             errorsInARow++;

@@ -12,13 +12,10 @@ Allocator qnSoundAllocator =
 
 Sound* qnCreateSound(SoundSource* source, bool autoFree, bool playing, bool looping, double volume, double speed) {
     SDL_LockAudio();
-    Sound* sound = static_cast<Sound*>(qnAllocatorTake(&qnSoundAllocator));
+    Sound* sound = qnAllocatorNew<Sound>(&qnSoundAllocator);
     sound->source = source;
-    sound->onEnd = nullptr;
-    sound->position = 0;
     sound->volume = static_cast<float>(volume);
     sound->speed = static_cast<float>(speed);
-    sound->fraction = 0;
     sound->playing = playing;
     sound->looping = looping;
     sound->autoFree = autoFree;
@@ -49,7 +46,7 @@ static void advanceSound(Sound* sound, float seconds) {
         sound->playing = false;
         return;
     }
-    const bool finished = source->loadState.load(std::memory_order_acquire) == QN_LOAD_FINISHED;
+    const bool finished = source->loadState.load(std::memory_order_acquire) == LoadFinished;
     const uint64_t frames = source->frames.load(std::memory_order_acquire);
     const float step = qnSoundStep(static_cast<double>(source->rate) * sound->speed * seconds);
     if (sound->position >= frames) {
@@ -71,7 +68,7 @@ bool qnSoundCollectable(Sound* sound) {
     if (!sound->autoFree) return false;
     if (!sound->playing || !sound->source) return true;
     const SoundSource* source = sound->source;
-    return source->loadState.load(std::memory_order_acquire) == QN_LOAD_FINISHED &&
+    return source->loadState.load(std::memory_order_acquire) == LoadFinished &&
            source->frames.load(std::memory_order_acquire) == 0;
 }
 

@@ -17,17 +17,17 @@
 struct SoundSource;
 
 struct Sound {
-    SoundSource* source;
-    void (*onEnd)(Sound* sound);  // a non-looping Sound reached the end of a finished source
-    int64_t listIndex;
-    int64_t slot;
-    uint64_t position;  // next source frame to play
-    float volume;       // gain
-    float speed;        // 1 plays at the source's own rate
-    float fraction;     // fractional part of the play position, in [0, 1)
-    bool playing;
-    bool looping;   // at the end of a finished source, wrap to its start
-    bool autoFree;  // collected once it has nothing more to play
+    SoundSource* source = nullptr;          // what it plays; null plays nothing
+    void (*onEnd)(Sound* sound) = nullptr;  // a non-looping Sound reached the end of a finished source
+    int64_t listIndex = 0;                  // kept by "Quarn: Sounds"
+    int64_t slot = 0;                       // kept by "Quarn: Sound Allocator"
+    uint64_t position = 0;                  // next source frame to play
+    float volume = 1;                       // gain
+    float speed = 1;                        // 1 plays at the source's own rate
+    float fraction = 0;                     // fractional part of the play position, in [0, 1)
+    bool playing = false;                   // advanced and mixed
+    bool looping = false;                   // at the end of a finished source, wrap to its start
+    bool autoFree = false;                  // collected once it has nothing more to play
 };
 
 extern List qnSounds;               // "Quarn: Sounds"

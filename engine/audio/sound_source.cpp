@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 #include <limits>
-#include <new>
 
 #include "engine/audio/loader_internal.h"
 #include "engine/audio/sound.h"
 #include "engine/base/bulk.h"
+#include "engine/base/diagnostic.h"
 #include "engine/base/text.h"
 #include "engine/core/gc.h"
 
@@ -28,17 +28,18 @@ static SoundSource* startLoad(const char* path, int (*loader)(void*), const char
     if (!path) return nullptr;
     if (SoundSource* known = findSource(path)) return known;
 
-    void* record = qnAllocatorTake(&qnSoundSourceAllocator);
-    const int64_t slot = static_cast<SoundSource*>(record)->slot;
-    SoundSource* source = new (record) SoundSource{};
-    source->slot = slot;
+    SoundSource* source = qnAllocatorNew<SoundSource>(&qnSoundSourceAllocator);
     source->path = qnStrDup(path);
-    source->loadState.store(QN_LOAD_QUEUED, std::memory_order_relaxed);
     // The record is complete before the thread exists: creating the thread
     // orders these writes before everything the loader does.
     SDL_Thread* thread = SDL_CreateThread(loader, threadName, source);
-    if (thread) SDL_DetachThread(thread);
-    else qnFailLoad(source);  // no loader will ever finish it: finish it here, empty
+    if (thread) {
+        SDL_DetachThread(thread);
+    } else {
+        // No loader will ever finish it: finish it here, empty.
+        qnDiagnostic(DiagnosticTrace, "%s: cannot start a thread for \"%s\": %s", threadName, path, SDL_GetError());
+        qnFailLoad(source);
+    }
     qnListAdd(&qnSoundSources, source);
     return source;
 }
@@ -60,12 +61,12 @@ void qnBeginLoad(SoundSource* source, float* samples, uint32_t rate, uint8_t cha
     source->rate = rate;
     source->channels = channels;
     source->frames.store(0, std::memory_order_relaxed);
-    source->loadState.store(QN_LOAD_LOADING, std::memory_order_release);
+    source->loadState.store(LoadLoading, std::memory_order_release);
 }
 
 void qnPublishFrames(SoundSource* source, uint32_t frames) { source->frames.store(frames, std::memory_order_release); }
 
-void qnEndLoad(SoundSource* source) { source->loadState.store(QN_LOAD_FINISHED, std::memory_order_release); }
+void qnEndLoad(SoundSource* source) { source->loadState.store(LoadFinished, std::memory_order_release); }
 
 void qnFailLoad(SoundSource* source) {
     source->samples = nullptr;
@@ -98,7 +99,7 @@ void qnFreeSoundSource(SoundSource* source) {
     SDL_LockAudio();
     SDL_UnlockAudio();
     // The loader owns the record until its last write.
-    while (source->loadState.load(std::memory_order_acquire) != QN_LOAD_FINISHED) SDL_Delay(0);
+    while (source->loadState.load(std::memory_order_acquire) != LoadFinished) SDL_Delay(0);
     std::free(source->samples);
     std::free(source->path);
     qnAllocatorFree(&qnSoundSourceAllocator, source);

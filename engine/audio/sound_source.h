@@ -14,18 +14,23 @@
 #include "engine/base/allocator.h"
 #include "engine/base/list.h"
 
-struct SoundSource {
-    float* samples;  // frame after frame, channels side by side; null when loading failed
-    char* path;      // the name the source was loaded by
-    int64_t listIndex;
-    int64_t slot;
-    std::atomic<uint32_t> frames;    // complete frames decoded so far; only grows
-    uint32_t rate;                   // frames per second
-    std::atomic<uint8_t> loadState;  // 0 queued, 1 loading, 2 finished (successfully or not)
-    uint8_t channels;                // 1 or 2 from SWAG; 1, 2, 4 or 6 from Ogg Vorbis
+// How far a source's loader has come.
+enum LoadState : uint8_t {
+    LoadQueued = 0,    // the loader has not begun
+    LoadLoading = 1,   // samples, rate and channels are set; frames grows
+    LoadFinished = 2,  // the loader is done, successfully or not, and wrote its last
 };
 
-enum : uint8_t { QN_LOAD_QUEUED = 0, QN_LOAD_LOADING = 1, QN_LOAD_FINISHED = 2 };
+struct SoundSource {
+    float* samples = nullptr;                      // frame after frame, channels side by side; null when loading failed
+    char* path = nullptr;                          // owned: the name the source was loaded by
+    int64_t listIndex = 0;                         // kept by "Quarn: Sound Sources"
+    int64_t slot = 0;                              // kept by "Quarn: Sound Source Allocator"
+    std::atomic<uint32_t> frames{0};               // complete frames decoded so far; only grows
+    uint32_t rate = 0;                             // frames per second
+    std::atomic<LoadState> loadState{LoadQueued};  // written last by the loader
+    uint8_t channels = 0;                          // 1 or 2 from SWAG; 1, 2, 4 or 6 from Ogg Vorbis
+};
 
 extern List qnSoundSources;               // "Quarn: Sound Sources"
 extern Allocator qnSoundSourceAllocator;  // "Quarn: Sound Source Allocator"

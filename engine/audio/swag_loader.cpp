@@ -9,9 +9,9 @@
 
 #include "engine/audio/loader_internal.h"
 
-static constexpr uint16_t kSwagMagic = 420;
-static constexpr int64_t kHeaderBytes = 11;
-static constexpr uint32_t kChunkFrames = 4096;  // frames read and published at a time
+static constexpr uint16_t SwagMagic = 420;
+static constexpr int64_t HeaderBytes = 11;
+static constexpr uint32_t ChunkFrames = 4096;  // frames read and published at a time
 
 static uint16_t u16At(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
@@ -32,8 +32,8 @@ int qnSwagLoader(void* data) {
     SoundSource* source = static_cast<SoundSource*>(data);
     SDL_RWops* file = SDL_RWFromFile(source->path, "rb");
     if (!file) return failed(source, nullptr);
-    uint8_t header[kHeaderBytes];
-    if (!readAll(file, header, kHeaderBytes) || u16At(header) != kSwagMagic) return failed(source, file);
+    uint8_t header[HeaderBytes];
+    if (!readAll(file, header, HeaderBytes) || u16At(header) != SwagMagic) return failed(source, file);
     const uint32_t claimed = u32At(header + 2);
     const uint32_t rate = u32At(header + 6);
     const uint8_t channels = header[10] ? 2 : 1;
@@ -45,17 +45,17 @@ int qnSwagLoader(void* data) {
     if (uint64_t{claimed} * channels > UINT32_MAX) return failed(source, file);
     uint32_t frames = claimed;
     const int64_t size = SDL_RWsize(file);  // negative when unknown (a pipe)
-    if (size >= kHeaderBytes)
+    if (size >= HeaderBytes)
         frames = static_cast<uint32_t>(
-            std::min<uint64_t>(frames, static_cast<uint64_t>(size - kHeaderBytes) / (2u * channels)));
+            std::min<uint64_t>(frames, static_cast<uint64_t>(size - HeaderBytes) / (2u * channels)));
     float* samples = qnTryAllocSamples(frames, channels);
     if (!samples) return failed(source, file);
     qnBeginLoad(source, samples, rate, channels);
 
-    uint8_t chunk[kChunkFrames * 2 * 2];
+    uint8_t chunk[ChunkFrames * 2 * 2];
     uint32_t done = 0;
     while (done < frames) {
-        const uint32_t want = std::min(kChunkFrames, frames - done);
+        const uint32_t want = std::min(ChunkFrames, frames - done);
         const size_t got = SDL_RWread(file, chunk, 1, want * 2u * channels) / (2u * channels);
         float* out = samples + static_cast<size_t>(done) * channels;
         for (size_t i = 0; i < got * channels; i++) out[i] = u16At(chunk + 2 * i) * (1.0f / 32768.0f) - 1.0f;

@@ -1,20 +1,10 @@
 #include "engine/base/allocator.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/diagnostic.h"
 #include "engine/base/memory.h"
-
-static int64_t readSlot(const Allocator* a, const void* record) {
-    int64_t v;
-    std::memcpy(&v, static_cast<const char*>(record) + a->indexOffset, sizeof v);
-    return v;
-}
-
-static void writeSlot(const Allocator* a, void* record, int64_t v) {
-    std::memcpy(static_cast<char*>(record) + a->indexOffset, &v, sizeof v);
-}
 
 static uint64_t bytesPerBlock(const Allocator* a) { return a->perBlock / 8; }
 
@@ -47,7 +37,9 @@ static void removeBlock(Allocator* a, uint64_t b) {
             char* base = static_cast<char*>(a->blocks[b]);
             for (uint64_t k = 0; k < a->perBlock; k++) {
                 void* rec = base + k * a->itemSize;
-                writeSlot(a, rec, static_cast<int64_t>(static_cast<uint64_t>(readSlot(a, rec)) - shift));
+                qnWriteIndexField(
+                    rec, a->indexOffset,
+                    static_cast<int64_t>(static_cast<uint64_t>(qnReadIndexField(rec, a->indexOffset)) - shift));
             }
         }
     }
@@ -87,25 +79,28 @@ void* qnAllocatorTake(Allocator* a) {
     a->bitmap[slot / 8] |= static_cast<uint8_t>(1u << (slot % 8));
     a->searchFrom = slot + 1;
     void* record = static_cast<char*>(a->blocks[slot / a->perBlock]) + (slot % a->perBlock) * a->itemSize;
-    if (a->indexOffset >= 0) writeSlot(a, record, static_cast<int64_t>(slot));
+    if (a->indexOffset >= 0) qnWriteIndexField(record, a->indexOffset, static_cast<int64_t>(slot));
     return record;
 }
 
 void qnAllocatorFree(Allocator* a, void* record) {
     uint64_t s = 0;
     if (a->indexOffset >= 0) {
-        s = static_cast<uint64_t>(readSlot(a, record));
+        s = static_cast<uint64_t>(qnReadIndexField(record, a->indexOffset));
         if (s >= a->perBlock * a->blockCount) {
-            std::printf("<Allocator \"%s\"> Attempt to remove item that had an invalid index.\n", a->name);
+            qnDiagnostic(DiagnosticMisuse, "<Allocator \"%s\"> Attempt to remove item that had an invalid index.",
+                         a->name);
             return;
         }
         void* expected = static_cast<char*>(a->blocks[s / a->perBlock]) + (s % a->perBlock) * a->itemSize;
         if (expected != record) {
-            std::printf("<Allocator \"%s\"> Attempt to remove item with index it did not own.\n", a->name);
+            qnDiagnostic(DiagnosticMisuse, "<Allocator \"%s\"> Attempt to remove item with index it did not own.",
+                         a->name);
             return;
         }
         if (!(a->bitmap[s / 8] & (1u << (s % 8)))) {
-            std::printf("<Allocator \"%s\"> Attempt to remove item that is not marked as allocated.\n", a->name);
+            qnDiagnostic(DiagnosticMisuse, "<Allocator \"%s\"> Attempt to remove item that is not marked as allocated.",
+                         a->name);
             return;
         }
     } else {
@@ -117,10 +112,9 @@ void qnAllocatorFree(Allocator* a, void* record) {
             if (r >= start && r - start < span) break;
         }
         if (b == a->blockCount) {
-            std::printf(
-                "<Allocator \"%s\"> Attempt to remove item that was not in allocator. "
-                "(Searched %llu blocks.)\n",
-                a->name, static_cast<unsigned long long>(a->blockCount));
+            qnDiagnostic(DiagnosticMisuse,
+                         "<Allocator \"%s\"> Attempt to remove item that was not in allocator. (Searched %llu blocks.)",
+                         a->name, static_cast<unsigned long long>(a->blockCount));
             return;
         }
         s = b * a->perBlock + (r - reinterpret_cast<uintptr_t>(a->blocks[b])) / a->itemSize;

@@ -9,8 +9,8 @@
 #include "engine/base/list.h"
 
 struct ScheduledCall {
-    void (*fn)(void* arg);
-    void* arg;
+    void (*fn)(void* arg) = nullptr;  // run on the main thread after the next pass
+    void* arg = nullptr;              // its argument
 };
 
 extern List qnScheduledCalls;               // "Quarn: Scheduled Calls"

@@ -1,20 +1,10 @@
 #include "engine/base/list.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/diagnostic.h"
 #include "engine/base/memory.h"
-
-static int64_t readIndex(const List* list, const void* item) {
-    int64_t v;
-    std::memcpy(&v, static_cast<const char*>(item) + list->indexOffset, sizeof v);
-    return v;
-}
-
-static void writeIndex(const List* list, void* item, int64_t v) {
-    std::memcpy(static_cast<char*>(item) + list->indexOffset, &v, sizeof v);
-}
 
 static void releaseStorage(List* list) {
     std::free(list->items);
@@ -32,7 +22,7 @@ void qnListAdd(List* list, void* item) {
         list->capacity += list->growStep;
         list->items = static_cast<void**>(qnRealloc(list->items, list->capacity * sizeof(void*)));
     }
-    if (list->indexOffset >= 0) writeIndex(list, item, static_cast<int64_t>(list->count));
+    if (list->indexOffset >= 0) qnWriteIndexField(item, list->indexOffset, static_cast<int64_t>(list->count));
     list->items[list->count++] = item;
 }
 
@@ -41,17 +31,19 @@ void qnListRemove(List* list, void* item) {
     if (list->indexOffset < 0) {
         while (i < list->count && list->items[i] != item) i++;
         if (i == list->count) {
-            std::printf("<List \"%s\"> Attempt to remove item that was not in the list.\n", list->name);
+            qnDiagnostic(DiagnosticMisuse, "<List \"%s\"> Attempt to remove item that was not in the list.",
+                         list->name);
             return;
         }
     } else {
-        i = static_cast<uint64_t>(readIndex(list, item));
+        i = static_cast<uint64_t>(qnReadIndexField(item, list->indexOffset));
         if (i >= list->count) {
-            std::printf("<List \"%s\"> Attempt to remove item with an invalid index.\n", list->name);
+            qnDiagnostic(DiagnosticMisuse, "<List \"%s\"> Attempt to remove item with an invalid index.", list->name);
             return;
         }
         if (list->items[i] != item) {
-            std::printf("<List \"%s\"> Attempt to remove item with an index it did not own.\n", list->name);
+            qnDiagnostic(DiagnosticMisuse, "<List \"%s\"> Attempt to remove item with an index it did not own.",
+                         list->name);
             return;
         }
     }
@@ -64,10 +56,11 @@ void qnListRemove(List* list, void* item) {
     if (list->ordered) {
         std::memmove(&list->items[i], &list->items[i + 1], (list->count - i) * sizeof(void*));
         if (list->indexOffset >= 0)
-            for (uint64_t k = i; k < list->count; k++) writeIndex(list, list->items[k], static_cast<int64_t>(k));
+            for (uint64_t k = i; k < list->count; k++)
+                qnWriteIndexField(list->items[k], list->indexOffset, static_cast<int64_t>(k));
     } else {
         list->items[i] = list->items[list->count];
-        if (list->indexOffset >= 0) writeIndex(list, list->items[i], static_cast<int64_t>(i));
+        if (list->indexOffset >= 0) qnWriteIndexField(list->items[i], list->indexOffset, static_cast<int64_t>(i));
     }
     if (list->shrink && list->capacity >= list->count + list->growStep) {
         list->capacity -= list->growStep;

@@ -4,7 +4,8 @@
 // When indexOffset is not negative, each item carries a signed 64-bit index
 // field at that byte offset, which the List keeps equal to the item's
 // position: removal is then constant-time (unordered) and detects foreign
-// items. Misuse prints one line on standard output naming the List.
+// items. Misuse is reported through qnDiagnostic, one line naming the List,
+// and changes nothing.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -12,20 +13,20 @@
 #include "engine/base/index_field.h"
 
 struct List {
-    const char* name;  // for diagnostics only; not owned
-    void** items;      // null while capacity is 0
-    uint64_t count;
-    uint64_t growStep;    // slots added when full, removed at a time when shrinking
-    int64_t indexOffset;  // byte offset of the items' index field; negative: none
-    uint64_t capacity;
-    uint8_t ordered;  // removal keeps the order of the remaining items
-    uint8_t shrink;   // removal gives storage back
+    const char* name = nullptr;          // for diagnostics only; not owned
+    void** items = nullptr;              // null while capacity is 0
+    uint64_t count = 0;                  // items held
+    uint64_t growStep = 1;               // slots added when full, removed at a time when shrinking
+    int64_t indexOffset = NoIndexField;  // byte offset of the items' index field; negative: none
+    uint64_t capacity = 0;               // slots of items
+    uint8_t ordered = 0;                 // removal keeps the order of the remaining items
+    uint8_t shrink = 0;                  // removal gives storage back
 };
 
 // For registries: a List usable from static (constant) initialisation, so it
 // exists before any code runs. Same result as qnListInit.
 constexpr List qnListMake(const char* name, int64_t indexOffset, bool ordered, uint64_t growStep, bool shrink) {
-    return List{name, nullptr, 0, growStep, indexOffset, 0, ordered, shrink};
+    return List{.name = name, .growStep = growStep, .indexOffset = indexOffset, .ordered = ordered, .shrink = shrink};
 }
 
 List* qnListInit(List* list, const char* name, int64_t indexOffset, bool ordered, uint64_t growStep, bool shrink);

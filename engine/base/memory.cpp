@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/base/dialog.h"
+#include "engine/base/fatal_codes.h"
 
 void* qnAlloc(size_t size) {
     // malloc(0) may legally return null; ask for one byte so null always
@@ -20,5 +21,5 @@ void* qnRealloc(void* pointer, size_t size) {
 
 void qnOutOfMemory() {
     qnShowErrorBox("FATAL ERROR", "Memory allocation failed! The application must now crash.");
-    std::exit(static_cast<int>(0xDEADBEEFu));
+    std::exit(FatalOutOfMemory);
 }

@@ -1,8 +1,10 @@
 #include "engine/base/text.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/base/memory.h"
+#include "engine/base/text_internal.h"
 
 static char* copyBytes(const char* bytes, uint64_t n) {
     char* out = static_cast<char*>(qnAlloc(n + 1));
@@ -46,3 +48,15 @@ char* qnStrAppendChar(const char* text, char c) {
     out[n + 1] = 0;
     return out;
 }
+
+void qnStrReplace(char** text, char* next) {
+    std::free(*text);
+    *text = next;
+}
+
+// The result is made before the old text is freed, so every form may be
+// given its own text as the other argument.
+void qnStrCopyInPlace(char** text, const char* source) { qnStrReplace(text, qnStrDup(source)); }
+void qnStrConcatInPlace(char** text, const char* tail) { qnStrReplace(text, qnStrConcat(*text, tail)); }
+void qnStrDropLastInPlace(char** text) { qnStrReplace(text, qnStrDropLast(*text)); }
+void qnStrAppendCharInPlace(char** text, char c) { qnStrReplace(text, qnStrAppendChar(*text, c)); }

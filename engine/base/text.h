@@ -15,13 +15,17 @@ char* qnStrConcat(const char* a, const char* b);  // both absent: absent
 char* qnStrDropLast(const char* text);            // absent below 2 bytes
 char* qnStrAppendChar(const char* text, char c);
 
+// In-place forms, for owned text that is replaced: *text becomes the result
+// and the old text is freed.
+void qnStrCopyInPlace(char** text, const char* source);  // a copy of source, which may be *text itself
+void qnStrConcatInPlace(char** text, const char* tail);
+void qnStrDropLastInPlace(char** text);
+void qnStrAppendCharInPlace(char** text, char c);
+
 // Offered for completeness; the game does not need them.
 char* qnStrDropFirst(const char* text);  // absent below 2 bytes
 char* qnStrPrependChar(const char* text, char c);
-// In-place forms: replace *text by the result and free the old text.
-void qnStrDropLastInPlace(char** text);
 void qnStrDropFirstInPlace(char** text);
-void qnStrAppendCharInPlace(char** text, char c);
 void qnStrPrependCharInPlace(char** text, char c);
 // Change ASCII letters in place; other bytes and absent text are untouched.
 void qnStrLower(char* text);

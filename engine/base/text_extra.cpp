@@ -6,6 +6,7 @@
 
 #include "engine/base/memory.h"
 #include "engine/base/text.h"
+#include "engine/base/text_internal.h"
 
 char* qnStrDropFirst(const char* text) {
     uint64_t n = qnStrLen(text);
@@ -21,15 +22,8 @@ char* qnStrPrependChar(const char* text, char c) {
     return out;
 }
 
-static void replace(char** text, char* next) {
-    std::free(*text);
-    *text = next;
-}
-
-void qnStrDropLastInPlace(char** text) { replace(text, qnStrDropLast(*text)); }
-void qnStrDropFirstInPlace(char** text) { replace(text, qnStrDropFirst(*text)); }
-void qnStrAppendCharInPlace(char** text, char c) { replace(text, qnStrAppendChar(*text, c)); }
-void qnStrPrependCharInPlace(char** text, char c) { replace(text, qnStrPrependChar(*text, c)); }
+void qnStrDropFirstInPlace(char** text) { qnStrReplace(text, qnStrDropFirst(*text)); }
+void qnStrPrependCharInPlace(char** text, char c) { qnStrReplace(text, qnStrPrependChar(*text, c)); }
 
 void qnStrLower(char* text) {
     for (; text && *text; text++)

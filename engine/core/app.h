@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/base/fatal_codes.h"
 #include "engine/base/list.h"
 #include "engine/core/keybind.h"
 
@@ -19,8 +20,9 @@ void qnInit(const char* title);
 // and the context, and exits with code 0.
 [[noreturn]] void qnQuit();
 // Error box "Fatal Engine Error" with the message (also printed on standard
-// error; the box is skipped under QUARN_NO_DIALOGS), then exit with code.
-[[noreturn]] void qnFatal(const char* message, int code);
+// error; the box is skipped under QUARN_NO_DIALOGS), then exit with code,
+// one of the table in fatal_codes.h.
+[[noreturn]] void qnFatal(const char* message, FatalCode code);
 
 bool qnQuitRequested();
 void qnRequestQuit();

@@ -9,14 +9,14 @@
 #include "engine/ui/typing_box.h"
 
 void qnRegisterEngineGCHooks() {
-    qnAddGCHook(qnCollectTextures, nullptr);                         // 1
-    qnAddGCHook(qnCollectSounds, nullptr);                           // 2
-    qnAddGCHook(qnCollectSoundSources, nullptr);                     // 3
-    qnAddGCHook(qnAllocatorReleaseHook, &qnScheduledCallAllocator);  // 4
-    qnAddGCHook(qnAllocatorCompactHook, &qnTextureAllocator);        // 5
-    qnAddGCHook(qnAllocatorCompactHook, &qnBoxAllocator);            // 6
-    qnAddGCHook(qnAllocatorCompactHook, &qnTypingBoxAllocator);      // 7
-    qnAddGCHook(qnAllocatorCompactHook, &qnSliderAllocator);         // 8
-    qnAddGCHook(qnAllocatorCompactHook, &qnSoundSourceAllocator);    // 9
-    qnAddGCHook(qnAllocatorCompactHook, &qnSoundAllocator);          // 10
+    qnAddGCHook(qnCollectTextures, nullptr);
+    qnAddGCHook(qnCollectSounds, nullptr);
+    qnAddGCHook(qnCollectSoundSources, nullptr);
+    qnAddGCHook(qnAllocatorReleaseHook, &qnScheduledCallAllocator);
+    qnAddGCHook(qnAllocatorCompactHook, &qnTextureAllocator);
+    qnAddGCHook(qnAllocatorCompactHook, &qnBoxAllocator);
+    qnAddGCHook(qnAllocatorCompactHook, &qnTypingBoxAllocator);
+    qnAddGCHook(qnAllocatorCompactHook, &qnSliderAllocator);
+    qnAddGCHook(qnAllocatorCompactHook, &qnSoundSourceAllocator);
+    qnAddGCHook(qnAllocatorCompactHook, &qnSoundAllocator);
 }

@@ -8,15 +8,15 @@
 #include <cstdint>
 
 struct EngineState {
-    SDL_Window* window;
-    SDL_GLContext glContext;
-    bool quitRequested;
-    bool fullscreen;
-    bool vsync;
-    std::atomic<bool> muteWhileAway;
-    std::atomic<double> masterVolume;
-    double gcPeriod;
-    void (*postClearCallback)();
+    SDL_Window* window = nullptr;           // the one window, from qnInit to qnQuit
+    SDL_GLContext glContext = nullptr;      // its OpenGL context, current on the main thread
+    bool quitRequested = false;             // the game's loops end; raised by a close or qnRequestQuit
+    bool fullscreen = false;                // desktop-resolution fullscreen; saved
+    bool vsync = true;                      // buffer swaps wait for the display; saved
+    std::atomic<bool> muteWhileAway{true};  // the mixer is silent while the window lacks focus; saved
+    std::atomic<double> masterVolume{1.0};  // the mixer's volume factor; saved
+    double gcPeriod = 20.0;                 // seconds for one turn of all GC hooks; not saved
+    void (*postClearCallback)() = nullptr;  // run by the render pass after clearing, before the boxes
 };
 
 extern EngineState qnEngine;

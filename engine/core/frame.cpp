@@ -14,10 +14,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/typing_box.h"
 
-FrameState qnFrameState = {
-    0,   0.0, true, 0,   16.0 / 9.0, 16.0f / 9.0f, 9.0 / 16.0, 9.0f / 16.0f, 1280,
-    720, 0.5, 0.5,  0.0, true,       nullptr,      nullptr,    nullptr,      nullptr,
-};
+constinit FrameState qnFrameState;
 
 void qnSetEventCallback(void (*callback)(SDL_Event* event)) { qnFrameState.eventCallback = callback; }
 void qnSetUnhandledEventCallback(void (*callback)(SDL_Event* event)) { qnFrameState.unhandledEventCallback = callback; }

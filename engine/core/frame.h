@@ -8,6 +8,26 @@ union SDL_Event;
 // 50 ms per frame while the window lacks focus, drains and routes every
 // pending event, finds the hovered box, draws, and advances the sounds while
 // no audio device is open. Main thread, after qnInit.
+//
+// Input routing. Each event is offered to the consumers of its row in turn,
+// and the first that applies takes it. "Binds" are the key binds (qnKeyDown,
+// qnKeyUp); "capture" is the one-shot callback of qnCaptureNextInput, cleared
+// as it runs. Brackets mark a step that does not stop the event.
+//
+//   event        offered to, in order
+//   -----------  --------------------------------------------------------------------------
+//   key down     the active typing box (repeats too) > a repeat: dropped > capture > binds
+//   key up       binds, always (also for a key that a typing box took)
+//   text input   the active typing box > dropped
+//   button down  capture > [left: the active typing box loses focus]
+//                > left or right: the frontmost visible box under the pointer with a callback for it
+//                > binds
+//   button up    [the held slider follows the release point and is let go] > binds
+//   wheel        capture (code 1 up, 0 down) > binds, one press per notch, never a release
+//   close, quit  the quit flag
+//
+// A button event sets the pointer position before it is offered, so boxes
+// and sliders see where the press or release happened.
 void qnFrame();
 
 // Called with a copy of every event before it is routed.

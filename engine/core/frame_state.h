@@ -9,22 +9,22 @@
 union SDL_Event;
 
 struct FrameState {
-    uint64_t frameStart;  // high-resolution counter at the start of the last frame
-    double frameTime;     // seconds between the starts of the last two frames
-    std::atomic<bool> hasFocus;
-    uint8_t throttleDelay;  // ms slept by the last frame
-    double windowAspect;    // width / height in pixels, taken once per frame
-    float windowAspectF;
-    double inverseAspect;
-    float inverseAspectF;
-    int windowWidth, windowHeight;  // pixels, taken with the aspect
-    double pointerX, pointerY;      // window-relative
-    double caretTimer;
-    bool caretVisible;
-    void (*captureCallback)(InputKey input);
-    void (*eventCallback)(SDL_Event* event);
-    void (*unhandledEventCallback)(SDL_Event* event);
-    void (*dropFileCallback)(const char* path);
+    uint64_t frameStart = 0;              // high-resolution counter at the start of the last frame; set by qnInit
+    double frameTime = 0.0;               // seconds between the starts of the last two frames
+    std::atomic<bool> hasFocus{true};     // the window had input focus when the frame began; read by the mixer
+    uint8_t throttleDelay = 0;            // ms slept by the last frame; 0 when it did not sleep
+    double windowAspect = 16.0 / 9.0;     // width / height in pixels, taken once per frame
+    float windowAspectF = 16.0f / 9.0f;   // the same in single precision, for drawing
+    double inverseAspect = 9.0 / 16.0;    // height / width
+    float inverseAspectF = 9.0f / 16.0f;  // the same in single precision, for drawing
+    int windowWidth = 1280, windowHeight = 720;         // pixels, taken with the aspect
+    double pointerX = 0.5, pointerY = 0.5;              // window-relative: 0 at the left or top edge, 1 at the other
+    double caretTimer = 0.0;                            // seconds gathered toward the next caret blink
+    bool caretVisible = true;                           // the active typing box shows its caret
+    void (*captureCallback)(InputKey input) = nullptr;  // one-shot: takes the next input instead of the binds
+    void (*eventCallback)(SDL_Event* event) = nullptr;  // sees a copy of every event before routing
+    void (*unhandledEventCallback)(SDL_Event* event) = nullptr;  // sees a copy of events nobody routes
+    void (*dropFileCallback)(const char* path) = nullptr;        // gets the path of a file dropped on the window
 };
 
 extern FrameState qnFrameState;

@@ -7,11 +7,11 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/gc_internal.h"
 
-List qnGCHooks = qnListMake("Quarn: GC Hooks", QN_NO_INDEX, false, 4, true);
-List qnTextureUsedHooks = qnListMake("Quarn: TextureUsed Hooks", QN_NO_INDEX, false, 1, true);
-List qnSoundSourceUsedHooks = qnListMake("Quarn: SoundSourceUsed Hooks", QN_NO_INDEX, false, 1, true);
-List qnPreRenderHooks = qnListMake("Quarn: PreRender Hooks", QN_NO_INDEX, false, 1, true);
-List qnZHooks = qnListMake("Quarn: Z-Hooks", QN_NO_INDEX, false, 1, true);
+List qnGCHooks = qnListMake("Quarn: GC Hooks", NoIndexField, false, 4, true);
+List qnTextureUsedHooks = qnListMake("Quarn: TextureUsed Hooks", NoIndexField, false, 1, true);
+List qnSoundSourceUsedHooks = qnListMake("Quarn: SoundSourceUsed Hooks", NoIndexField, false, 1, true);
+List qnPreRenderHooks = qnListMake("Quarn: PreRender Hooks", NoIndexField, false, 1, true);
+List qnZHooks = qnListMake("Quarn: Z-Hooks", NoIndexField, false, 1, true);
 
 double gcAccumulator;
 uint64_t gcPosition;

@@ -4,20 +4,17 @@
 
 #include "engine/base/text.h"
 
-List qnKeyBindList = qnListMake("Quarn: Key Binds", QN_NO_INDEX, false, 8, true);
-Allocator qnKeyBindAllocator = qnAllocatorMake("Quarn: Key Bind Allocator", sizeof(KeyBind), QN_NO_INDEX, 32, false);
+List qnKeyBindList = qnListMake("Quarn: Key Binds", NoIndexField, false, 8, true);
+Allocator qnKeyBindAllocator = qnAllocatorMake("Quarn: Key Bind Allocator", sizeof(KeyBind), NoIndexField, 32, false);
 
 KeyBind* qnBind(const char* name, InputKey defaultKey) {
     for (uint64_t i = 0; i < qnKeyBindList.count; i++) {
         KeyBind* b = qnListAt<KeyBind>(&qnKeyBindList, i);
         if (qnStrEqual(b->name, name)) return b;
     }
-    KeyBind* b = static_cast<KeyBind*>(qnAllocatorTake(&qnKeyBindAllocator));
-    b->onDown = nullptr;
-    b->onUp = nullptr;
+    KeyBind* b = qnAllocatorNew<KeyBind>(&qnKeyBindAllocator);
     b->key = defaultKey;
     b->name = qnStrDup(name);
-    b->held = false;
     qnListAdd(&qnKeyBindList, b);
     return b;
 }

@@ -8,7 +8,9 @@
 #include "engine/base/allocator.h"
 #include "engine/base/list.h"
 
-enum : uint8_t {
+// What sort of input an InputKey names. A kind read from the "keybinds"
+// file may hold any other value: it is kept as read and matches no event.
+enum InputKind : uint8_t {
     InputUnassigned = 0,
     InputKeyboard = 1,  // code: SDL key symbol
     InputMouse = 2,     // code: button number, 1 left, 2 middle, 3 right, 4, 5
@@ -16,8 +18,8 @@ enum : uint8_t {
 };
 
 struct InputKey {
-    uint32_t code;
-    uint8_t kind;
+    uint32_t code = 0;                 // meaning depends on kind
+    InputKind kind = InputUnassigned;  // what sort of input
 };
 
 constexpr InputKey qnKeyboardInput(uint32_t symbol) { return InputKey{symbol, InputKeyboard}; }
@@ -28,15 +30,15 @@ constexpr InputKey qnWheelInput(bool up) { return InputKey{up ? 1u : 0u, InputWh
 // (keyboard Escape is 0x10000001B).
 constexpr uint64_t qnInputKeyWord(InputKey k) { return static_cast<uint64_t>(k.kind) << 32 | k.code; }
 constexpr InputKey qnInputKeyFromWord(uint64_t w) {
-    return InputKey{static_cast<uint32_t>(w), static_cast<uint8_t>(w >> 32)};
+    return InputKey{static_cast<uint32_t>(w), static_cast<InputKind>(static_cast<uint8_t>(w >> 32))};
 }
 
 struct KeyBind {
-    char* name;                     // owned; unique among binds
-    void (*onDown)(KeyBind* bind);  // may be null
-    void (*onUp)(KeyBind* bind);    // may be null
-    InputKey key;
-    bool held;  // between press and release; never for wheel inputs
+    char* name = nullptr;                     // owned; unique among binds
+    void (*onDown)(KeyBind* bind) = nullptr;  // run when the bound input is pressed; may be null
+    void (*onUp)(KeyBind* bind) = nullptr;    // run when it is released; may be null
+    InputKey key;                             // the bound input
+    bool held = false;                        // between press and release; never for wheel inputs
 };
 
 extern List qnKeyBindList;            // "Quarn: Key Binds", creation order

@@ -10,87 +10,97 @@
 #include "engine/audio/sound.h"
 #include "engine/audio/sound_source.h"
 #include "engine/base/bulk.h"
+#include "engine/base/diagnostic.h"
 #include "engine/base/dialog.h"
+#include "engine/base/fatal_codes.h"
 #include "engine/core/app.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/frame_state.h"
 #include "engine/core/gc.h"
-#include "engine/core/settings_file.h"
+#include "engine/core/settings_file_internal.h"
 #include "engine/ui/box.h"
 #include "engine/ui/render.h"
 #include "engine/ui/texture.h"
 
-static const char* const kSettingsFile = "settings";
-static const char* const kKeyBindsFile = "keybinds";
+static const char* const SettingsFile = "settings";
+static const char* const KeyBindsFile = "keybinds";
 
-void qnFatal(const char* message, int code) {
+void qnFatal(const char* message, FatalCode code) {
     qnShowErrorBox("Fatal Engine Error", message);
     std::exit(code);
 }
 
-// Undoes steps 6 to 9 of qnInit before a start-up failure ends the process.
-static void failStart(const char* message, int code, bool context, bool window) {
+// Undoes what qnInit made of the window and the context before a start-up
+// failure ends the process.
+static void failStart(const char* message, FatalCode code, bool context, bool window) {
     if (context) SDL_GL_DeleteContext(qnEngine.glContext);
     if (window) SDL_DestroyWindow(qnEngine.window);
     SDL_Quit();
     qnFatal(message, code);
 }
 
+// The engine settings as the "settings" file holds them.
+static SavedSettings currentSettings() {
+    SavedSettings s;
+    s.fullscreen = qnEngine.fullscreen;
+    s.vsync = qnEngine.vsync;
+    s.muteWhileAway = qnEngine.muteWhileAway;
+    s.masterVolume = qnEngine.masterVolume;
+    return s;
+}
+
 void qnInit(const char* title) {
-    // 1.
+    // On Windows SDL names its threads by raising an exception meant for a
+    // debugger; not every environment survives that.
     SDL_SetHint("SDL_WINDOWS_DISABLE_THREAD_NAMING", "1");
-    // 2.
     qnSetDefaultFont("seguisym.ttf");
-    // 3. The saved settings; without the file the defaults stand.
-    SavedSettings saved;
-    saved.fullscreen = qnEngine.fullscreen;
-    saved.vsync = qnEngine.vsync;
-    saved.muteWhileAway = qnEngine.muteWhileAway;
-    saved.masterVolume = qnEngine.masterVolume;
-    qnReadSettingsFile(kSettingsFile, &saved);
+
+    // Read the saved settings and key binds; without the files the defaults
+    // stand. The key binds come first so that they win over the defaults
+    // the add-ons give when they bind later.
+    SavedSettings saved = currentSettings();
+    qnReadSettingsFile(SettingsFile, &saved);
     qnEngine.fullscreen = saved.fullscreen;
     qnEngine.vsync = saved.vsync;
     qnEngine.muteWhileAway = saved.muteWhileAway;
     qnEngine.masterVolume = saved.masterVolume;
-    // 4.
-    qnReadKeyBindsFile(kKeyBindsFile);
-    // 5.
+    qnReadKeyBindsFile(KeyBindsFile);
+
+    // Start SDL and open the window at the saved size.
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC |
                  SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
-        qnFatal("Could not initialize SDL.", -1);
-    // 6.
+        qnFatal("Could not initialize SDL.", FatalSdlInit);
     uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
     if (qnEngine.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (saved.maximised) flags |= SDL_WINDOW_MAXIMIZED;
     qnEngine.window =
         SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, saved.width, saved.height, flags);
-    if (!qnEngine.window) failStart("Could not create window.", -2, false, false);
-    // 7.
+    if (!qnEngine.window) failStart("Could not create window.", FatalWindow, false, false);
+
+    // Make the OpenGL context, load OpenGL and require version 3.
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    // 8.
     qnEngine.glContext = SDL_GL_CreateContext(qnEngine.window);
-    if (!qnEngine.glContext) failStart("Could not create rendering context.", -3, false, true);
-    // 9.
+    if (!qnEngine.glContext) failStart("Could not create rendering context.", FatalContext, false, true);
     const int glVersion = gladLoadGL(reinterpret_cast<GLADloadfunc>(SDL_GL_GetProcAddress));
-    if (!glVersion) failStart("Could not load OpenGL.", -420, true, true);
-    // 10.
-    if (GLAD_VERSION_MAJOR(glVersion) < 3) failStart("Insufficient OpenGL support.", -686, true, true);
-    // 11.
+    if (!glVersion) failStart("Could not load OpenGL.", FatalOpenGlLoad, true, true);
+    if (GLAD_VERSION_MAJOR(glVersion) < 3) failStart("Insufficient OpenGL support.", FatalOpenGlVersion, true, true);
+
+    // Set up drawing: alpha blending for every box, the saved v-sync.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    // 12.
     SDL_GL_SetSwapInterval(qnEngine.vsync ? 1 : 0);
-    // 13.
-    if (TTF_Init() != 0) failStart("Could not initialize SDL_ttf.", -4, true, true);
-    // 14.
+
+    if (TTF_Init() != 0) failStart("Could not initialize SDL_ttf.", FatalTtfInit, true, true);
+
+    // Start the workers, build the shader programs, register the engine's
+    // garbage-collection hooks.
     qnStartWorkers();
-    // 15.
     qnCreateShaderPrograms();
-    // 16.
     qnRegisterEngineGCHooks();
-    // 17.
+
+    // The first frame's time counts from here.
     qnFrameState.frameStart = SDL_GetPerformanceCounter();
 }
 
@@ -134,53 +144,47 @@ static void destroyBoxItem(void* box) { qnDestroyBox(static_cast<Box*>(box)); }
 static void freeTextureItem(void* texture) { qnFreeTexture(static_cast<Texture*>(texture)); }
 
 void qnQuit() {
-    // 1.
+    // Stop every other thread first: drop the queued calls, end the workers,
+    // close the audio device.
     qnListClear(&qnScheduledCalls, nullptr, true);
-    // 2.
     qnStopWorkers();
-    // 3.
     qnCloseAudio();
     qnFreeMixBuffer();
-    // 4.
-    SavedSettings saved;
-    saved.fullscreen = qnEngine.fullscreen;
-    saved.vsync = qnEngine.vsync;
-    saved.muteWhileAway = qnEngine.muteWhileAway;
-    saved.masterVolume = qnEngine.masterVolume;
+
+    // Save the settings and key binds while the window still exists.
+    SavedSettings saved = currentSettings();
     windowForSaving(&saved);
-    qnWriteSettingsFile(kSettingsFile, saved);
-    qnWriteKeyBindsFile(kKeyBindsFile);
-    // 5.
+    if (!qnWriteSettingsFile(SettingsFile, saved))
+        qnDiagnostic(DiagnosticTrace, "qnQuit: cannot write \"%s\"", SettingsFile);
+    if (!qnWriteKeyBindsFile(KeyBindsFile)) qnDiagnostic(DiagnosticTrace, "qnQuit: cannot write \"%s\"", KeyBindsFile);
+
+    // Empty the hook Lists; the hooks themselves belong to their owners.
     qnListClear(&qnPreRenderHooks, nullptr, true);
     qnListClear(&qnTextureUsedHooks, nullptr, true);
     qnListClear(&qnSoundSourceUsedHooks, nullptr, true);
-    // 6.
+
+    // Free every registry, in the order that leaves nobody pointing at what
+    // is already gone: binds, fonts, boxes, textures, sounds, calls, hooks.
     qnFreeKeyBinds();
-    // 7.
     qnCloseFonts();
-    // 8.
     qnListDestroyAll(&qnBoxes, destroyBoxItem);
     qnAllocatorRelease(&qnBoxAllocator);
-    // 9.
     qnListDestroyAll(&qnTextures, freeTextureItem);
     qnAllocatorRelease(&qnTextureAllocator);
-    // 10.
     qnFreeAllSounds();
-    // 11.
     qnListClear(&qnScheduledCalls, nullptr, true);
     qnAllocatorRelease(&qnScheduledCallAllocator);
-    // 12.
     qnFreeGCHooks();
-    // 13.
+
+    // Release the GPU side, the window and the libraries.
     qnDestroyShaderPrograms();
-    // 14.
     SDL_GL_DeleteContext(qnEngine.glContext);
     SDL_DestroyWindow(qnEngine.window);
     TTF_Quit();
     IMG_Quit();
     SDL_Quit();
-    // 15.
+
+    // Last, the sound sources: freeing one waits for its loader thread.
     qnFreeAllSoundSources();
-    // 16.
     std::exit(0);
 }

@@ -1,4 +1,4 @@
-#include "engine/core/settings_file.h"
+#include "engine/core/settings_file_internal.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -91,8 +91,10 @@ void qnReadKeyBinds(FILE* f) {
         }
         if (!readBytes(f, name, length)) break;
         name[length] = 0;
-        InputKey key{0, 0};
-        if (!readU8(f, &key.kind)) break;
+        InputKey key;
+        uint8_t kind;
+        if (!readU8(f, &kind)) break;
+        key.kind = static_cast<InputKind>(kind);
         if (key.kind == InputKeyboard) {
             if (!readU32(f, &key.code)) break;
         } else if (key.kind == InputMouse || key.kind == InputWheel) {

@@ -2,13 +2,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "engine/base/diagnostic.h"
 #include "engine/core/app.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/frame_state.h"
 
-EngineState qnEngine = {
-    nullptr, nullptr, false, false, true, true, 1.0, 20.0, nullptr,
-};
+constinit EngineState qnEngine;
 
 bool qnQuitRequested() { return qnEngine.quitRequested; }
 void qnRequestQuit() { qnEngine.quitRequested = true; }
@@ -67,7 +66,10 @@ void qnSetPostClearCallback(void (*callback)()) { qnEngine.postClearCallback = c
 
 void qnSetWindowIcon(const char* path) {
     SDL_Surface* icon = IMG_Load(path);
-    if (!icon) return;
+    if (!icon) {
+        qnDiagnostic(DiagnosticTrace, "qnSetWindowIcon: cannot load \"%s\": %s", path ? path : "", IMG_GetError());
+        return;
+    }
     SDL_SetWindowIcon(qnEngine.window, icon);
     SDL_FreeSurface(icon);
 }

@@ -6,10 +6,7 @@ List qnBoxes = qnListMake("Quarn: Boxes", QN_INDEX_FIELD(Box, listIndex), false,
 Allocator qnBoxAllocator = qnAllocatorMake("Quarn: Box Allocator", sizeof(Box), QN_INDEX_FIELD(Box, slot), 384, false);
 
 Box* qnCreateBox(Texture* texture, Texture* hoverTexture) {
-    Box* b = static_cast<Box*>(qnAllocatorTake(&qnBoxAllocator));
-    const int64_t slot = b->slot;
-    *b = Box{};
-    b->slot = slot;
+    Box* b = qnAllocatorNew<Box>(&qnBoxAllocator);
     b->texture = texture;
     b->hoverTexture = hoverTexture;
     b->textureScaleX = 1.0;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "engine/base/fatal_codes.h"
+#include "engine/base/index_field.h"
 #include "engine/core/app.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/frame_state.h"
@@ -53,11 +55,11 @@ void setColour(GLint location, uint32_t c) {
 
 void qnCreateShaderPrograms() {
     glGenVertexArrays(1, &boxArray);
-    if (boxArray == 0) qnFatal("Failed to generate box render array.", 220);
+    if (boxArray == 0) qnFatal("Failed to generate box render array.", FatalBoxArray);
     glBindVertexArray(boxArray);
     glEnableVertexAttribArray(0);
     glGenBuffers(1, &boxBuffer);
-    if (boxBuffer == 0) qnFatal("Failed to generate box vertices buffer object.", 240);
+    if (boxBuffer == 0) qnFatal("Failed to generate box vertices buffer object.", FatalBoxBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, boxBuffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof kUnitSquare, kUnitSquare, GL_STATIC_DRAW);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
@@ -96,10 +98,8 @@ void qnSortByDepth(List* list, bool (*mayStayInFront)(void* a, void* b)) {
             list->items[j - 1] = moved;
             if (list->indexOffset >= 0) {
                 // Both records carry their position: rewrite the two fields.
-                *reinterpret_cast<int64_t*>(static_cast<char*>(list->items[j]) + list->indexOffset) =
-                    static_cast<int64_t>(j);
-                *reinterpret_cast<int64_t*>(static_cast<char*>(moved) + list->indexOffset) =
-                    static_cast<int64_t>(j - 1);
+                qnWriteIndexField(list->items[j], list->indexOffset, static_cast<int64_t>(j));
+                qnWriteIndexField(moved, list->indexOffset, static_cast<int64_t>(j - 1));
             }
         }
     }
@@ -256,28 +256,28 @@ void drawBox(PassState& s, const Box* b, bool hovered) {
 }  // namespace
 
 void qnRenderPass(Box* hovered) {
-    // 1.
+    // Run the PreRender hooks.
     for (uint64_t i = 0; i < qnPreRenderHooks.count; i++)
         reinterpret_cast<PreRenderHook>(qnPreRenderHooks.items[i])(hovered);
-    // 2. Present what the previous pass drew.
+    // Present what the previous pass drew.
     glFinish();
     SDL_GL_SwapWindow(qnEngine.window);
-    // 3.
+    // Clear, and let the program draw beneath the boxes.
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     if (qnEngine.postClearCallback) qnEngine.postClearCallback();
     glDisable(GL_DEPTH_TEST);
-    // 4.
+    // Hand both programs this frame's window shape.
     glUseProgram(colourProgram.program);
     glUniform1f(colourU.windowAspect, qnFrameState.windowAspectF);
     glUseProgram(textureProgram.program);
     glUniform1f(textureU.windowAspect, qnFrameState.windowAspectF);
     glBindVertexArray(boxArray);
-    // 5.
+    // Put the Z-hooks in drawing order, back to front like the boxes.
     qnSortByDepth(&qnZHooks, qnZHookDepthOrder);
     uint64_t nextHook = 0;
     PassState s{0, nullptr, false};
-    // 6.
+    // Draw the boxes back to front, each after the Z-hooks that lie behind it.
     for (uint64_t i = 0; i < qnBoxes.count; i++) {
         Box* b = qnListAt<Box>(&qnBoxes, i);
         bool hookCalled = false;
@@ -294,12 +294,12 @@ void qnRenderPass(Box* hovered) {
         if (!b->visible) continue;
         drawBox(s, b, b == hovered);
     }
-    // 7.
+    // Run the Z-hooks in front of every box.
     while (nextHook < qnZHooks.count) {
         ZHook* hook = qnListAt<ZHook>(&qnZHooks, nextHook++);
         hook->fn(hook->arg);
         glBindVertexArray(boxArray);
     }
-    // 8.
+    // Hand the drawing to the GPU; the next pass presents it.
     glFlush();
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/base/fatal_codes.h"
 #include "engine/base/memory.h"
 #include "engine/core/app.h"
 #include "engine/ui/render.h"
@@ -25,7 +26,7 @@ static FILE* openLog(const char* kind) {
 
 uint32_t qnCompileShader(const char* source, uint32_t type, const char* programName) {
     GLuint shader = glCreateShader(type);
-    if (shader == 0) qnFatal("Couldn't generate UI color program fragment shader.", 270);
+    if (shader == 0) qnFatal("Couldn't generate UI color program fragment shader.", FatalShaderObject);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
     GLint status = GL_FALSE;
@@ -33,7 +34,7 @@ uint32_t qnCompileShader(const char* source, uint32_t type, const char* programN
     if (status == GL_TRUE) return shader;
 
     FILE* log = openLog("compile");
-    if (!log) qnFatal("Couldn't compile shader, couldn't generate log.", 280);
+    if (!log) qnFatal("Couldn't compile shader, couldn't generate log.", FatalCompileNoLog);
     GLint length = 0;
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
     char* text = static_cast<char*>(qnAlloc(static_cast<size_t>(length) + 1));
@@ -43,7 +44,7 @@ uint32_t qnCompileShader(const char* source, uint32_t type, const char* programN
                  programName, type == GL_VERTEX_SHADER ? "Vertex" : "Fragment", source, text);
     std::free(text);
     std::fclose(log);
-    qnFatal("Couldn't compile shader, generated log file.", 285);
+    qnFatal("Couldn't compile shader, generated log file.", FatalCompile);
 }
 
 void qnLinkProgram(uint32_t program, const char* programName) {
@@ -53,7 +54,7 @@ void qnLinkProgram(uint32_t program, const char* programName) {
     if (status == GL_TRUE) return;
 
     FILE* log = openLog("link");
-    if (!log) qnFatal("Couldn't link shaders, couldn't generate log.", 290);
+    if (!log) qnFatal("Couldn't link shaders, couldn't generate log.", FatalLinkNoLog);
     GLint length = 0;
     glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
     char* text = static_cast<char*>(qnAlloc(static_cast<size_t>(length) + 1));
@@ -62,7 +63,7 @@ void qnLinkProgram(uint32_t program, const char* programName) {
     std::fprintf(log, "Program Name: \"%s\"\n\n-- LINK LOG --\n\n%s", programName, text);
     std::free(text);
     std::fclose(log);
-    qnFatal("Couldn't link shaders, generated log file.", 295);
+    qnFatal("Couldn't link shaders, generated log file.", FatalLink);
 }
 
 ShaderProgram qnBuildProgram(const char* name, const char* vertexSource, const char* fragmentSource,
@@ -71,7 +72,7 @@ ShaderProgram qnBuildProgram(const char* name, const char* vertexSource, const c
     p.vertexShader = qnCompileShader(vertexSource, GL_VERTEX_SHADER, name);
     p.fragmentShader = qnCompileShader(fragmentSource, GL_FRAGMENT_SHADER, name);
     p.program = glCreateProgram();
-    if (p.program == 0) qnFatal("Couldn't generate shader program object.", 250);
+    if (p.program == 0) qnFatal("Couldn't generate shader program object.", FatalProgramObject);
     glAttachShader(p.program, p.vertexShader);
     glAttachShader(p.program, p.fragmentShader);
     bindAttributes(p.program);

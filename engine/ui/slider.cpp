@@ -5,12 +5,11 @@
 #include "engine/ui/box.h"
 
 List qnSliders = qnListMake("Quarn: Sliders", QN_INDEX_FIELD(Slider, listIndex), false, 8, true);
-Allocator qnSliderAllocator = qnAllocatorMake("Quarn: Slider Allocator", sizeof(Slider), QN_NO_INDEX, 16, false);
+Allocator qnSliderAllocator = qnAllocatorMake("Quarn: Slider Allocator", sizeof(Slider), NoIndexField, 16, false);
 Slider* qnHeldSlider;
 
 Slider* qnCreateSlider(Box* track, Box* thumb, bool vertical, bool fillBar, bool inverted) {
-    Slider* s = static_cast<Slider*>(qnAllocatorTake(&qnSliderAllocator));
-    *s = Slider{};
+    Slider* s = qnAllocatorNew<Slider>(&qnSliderAllocator);
     s->track = track;
     s->thumb = thumb;
     s->vertical = vertical;
@@ -20,7 +19,6 @@ Slider* qnCreateSlider(Box* track, Box* thumb, bool vertical, bool fillBar, bool
         b->userData = s;
     }
     qnListAdd(&qnSliders, s);
-    s->onChange = nullptr;
     s->inverted = inverted;
     return s;
 }

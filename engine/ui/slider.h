@@ -11,16 +11,16 @@
 struct Box;
 
 struct Slider {
-    Box* track;
-    Box* thumb;
-    void (*onChange)(Slider* slider);  // each frame of a drag and at the release
-    void* userData;
-    int64_t listIndex;
-    double min, max;  // the caller sets them; with max == min every place gives min
-    double value;
-    bool vertical;
-    bool fillBar;
-    bool inverted;
+    Box* track = nullptr;                        // the box along which the slider runs
+    Box* thumb = nullptr;                        // the moving thumb, or the growing bar in fill-bar mode
+    void (*onChange)(Slider* slider) = nullptr;  // each frame of a drag and at the release
+    void* userData = nullptr;                    // the caller's
+    int64_t listIndex = 0;                       // kept by "Quarn: Sliders"
+    double min = 0, max = 0;                     // the caller sets them; with max == min every place gives min
+    double value = 0;                            // written by the two set operations
+    bool vertical = false;                       // runs along y, else along x
+    bool fillBar = false;                        // fill-bar mode, else thumb mode
+    bool inverted = false;                       // reverses the directions
 };
 
 extern List qnSliders;               // "Quarn: Sliders"

@@ -9,13 +9,15 @@
 #include <cstring>
 
 #include "engine/base/bulk.h"
+#include "engine/base/diagnostic.h"
+#include "engine/base/fatal_codes.h"
 #include "engine/base/memory.h"
 #include "engine/base/text.h"
 #include "engine/core/app.h"
 #include "engine/core/gc.h"
 #include "engine/ui/box.h"
 
-List qnFonts = qnListMake("Quarn: Fonts", QN_NO_INDEX, false, 1, true);
+List qnFonts = qnListMake("Quarn: Fonts", NoIndexField, false, 1, true);
 List qnTextures = qnListMake("Quarn: Textures", QN_INDEX_FIELD(Texture, listIndex), false, 32, true);
 Allocator qnTextureAllocator =
     qnAllocatorMake("Quarn: Texture Allocator", sizeof(Texture), QN_INDEX_FIELD(Texture, slot), 256, false);
@@ -29,7 +31,10 @@ Font* qnLoadFont(const char* fileName) {
     }
     if (!fileName) return nullptr;
     TTF_Font* handle = TTF_OpenFont(fileName, 64);
-    if (!handle) return nullptr;
+    if (!handle) {
+        qnDiagnostic(DiagnosticTrace, "qnLoadFont: cannot open \"%s\": %s", fileName, TTF_GetError());
+        return nullptr;
+    }
     Font* f = static_cast<Font*>(qnAlloc(sizeof(Font)));
     f->handle = handle;
     f->fileName = qnStrDup(fileName);
@@ -37,10 +42,7 @@ Font* qnLoadFont(const char* fileName) {
     return f;
 }
 
-void qnSetDefaultFont(const char* fileName) {
-    std::free(defaultFont);
-    defaultFont = qnStrDup(fileName);
-}
+void qnSetDefaultFont(const char* fileName) { qnStrCopyInPlace(&defaultFont, fileName); }
 
 const char* qnDefaultFont() { return defaultFont; }
 
@@ -57,7 +59,7 @@ void qnCloseFonts() { qnListClear(&qnFonts, closeFont, true); }
 
 // Turns a surface into the 32-bit layout whose bytes are r, g, b, a and
 // uploads it to a new GL texture. Fatal codes differ by caller.
-static void upload(Texture* t, SDL_Surface* loaded, bool keepSurface, int nameCode, int convertCode) {
+static void upload(Texture* t, SDL_Surface* loaded, bool keepSurface, FatalCode nameCode, FatalCode convertCode) {
     GLuint name = 0;
     glGenTextures(1, &name);
     if (name == 0) qnFatal("Could not generate texture object.", nameCode);
@@ -94,14 +96,14 @@ Texture* qnLoadImage(const char* path, bool keepSurface) {
         if (!t->isText && t->key && qnStrEqual(t->key, path)) return found(t, keepSurface);
     }
     SDL_Surface* loaded = IMG_Load(path);
-    if (!loaded) return nullptr;
-    Texture* t = static_cast<Texture*>(qnAllocatorTake(&qnTextureAllocator));
+    if (!loaded) {
+        qnDiagnostic(DiagnosticTrace, "qnLoadImage: cannot load \"%s\": %s", path, IMG_GetError());
+        return nullptr;
+    }
+    Texture* t = qnAllocatorNew<Texture>(&qnTextureAllocator);
     t->key = qnStrDup(path);
-    t->font = nullptr;
-    std::memset(t->colour, 0, sizeof t->colour);
     t->aspect = static_cast<double>(loaded->w) / loaded->h;
-    t->isText = false;
-    upload(t, loaded, keepSurface, 50, 55);
+    upload(t, loaded, keepSurface, FatalImageTextureName, FatalImageConvert);
     return t;
 }
 
@@ -114,15 +116,15 @@ Texture* qnRenderText(const char* text, uint32_t colour, Font* font, bool keepSu
         if (t->isText && t->font == font && qnStrEqual(t->key, text) && std::memcmp(t->colour, rgba, 4) == 0)
             return found(t, keepSurface);
     }
-    Texture* t = static_cast<Texture*>(qnAllocatorTake(&qnTextureAllocator));
+    Texture* t = qnAllocatorNew<Texture>(&qnTextureAllocator);
     t->key = qnStrDup(text);
     SDL_Surface* rendered = TTF_RenderText_Blended(font->handle, text, SDL_Color{rgba[0], rgba[1], rgba[2], rgba[3]});
-    if (!rendered) qnFatal("Failed to generate surface!", 962586);
+    if (!rendered) qnFatal("Failed to generate surface!", FatalTextRender);
     t->aspect = static_cast<double>(rendered->w) / rendered->h;
     t->isText = true;
     t->font = font;
     std::memcpy(t->colour, rgba, 4);
-    upload(t, rendered, keepSurface, 51, 56);
+    upload(t, rendered, keepSurface, FatalTextTextureName, FatalTextConvert);
     return t;
 }
 
@@ -152,16 +154,11 @@ void qnFreeTextureIfCollectable(Texture* texture) {
 }
 
 Texture* qnTextureFromPixels(int width, int height, const void* pixels, bool hasAlpha) {
-    Texture* t = static_cast<Texture*>(qnAllocatorTake(&qnTextureAllocator));
-    t->key = nullptr;
-    t->surface = nullptr;
-    t->font = nullptr;
-    std::memset(t->colour, 0, sizeof t->colour);
+    Texture* t = qnAllocatorNew<Texture>(&qnTextureAllocator);
     t->aspect = static_cast<double>(width) / height;
-    t->isText = false;
     GLuint name = 0;
     glGenTextures(1, &name);
-    if (name == 0) qnFatal("Could not generate texture object.", 52);
+    if (name == 0) qnFatal("Could not generate texture object.", FatalPixelsTextureName);
     glBindTexture(GL_TEXTURE_2D, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, hasAlpha ? GL_RGBA8 : GL_RGB8, width, height, 0, hasAlpha ? GL_RGBA : GL_RGB,

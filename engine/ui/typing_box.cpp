@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <cstdlib>
-#include <cstring>
 
 #include "engine/base/text.h"
 #include "engine/core/frame_state.h"
@@ -12,7 +11,7 @@
 
 List qnTypingBoxes = qnListMake("Quarn: Typing Boxes", QN_INDEX_FIELD(TypingBox, listIndex), false, 8, true);
 Allocator qnTypingBoxAllocator =
-    qnAllocatorMake("Quarn: Typing Box Allocator", sizeof(TypingBox), QN_NO_INDEX, 8, false);
+    qnAllocatorMake("Quarn: Typing Box Allocator", sizeof(TypingBox), NoIndexField, 8, false);
 TypingBox* qnActiveTypingBox;
 
 static uint32_t colourWord(const uint8_t c[4]) {
@@ -31,14 +30,8 @@ static void activateOnClick(Box* box) {
 }
 
 TypingBox* qnCreateTypingBox(Box* box, bool activate) {
-    TypingBox* tb = static_cast<TypingBox*>(qnAllocatorTake(&qnTypingBoxAllocator));
-    *tb = TypingBox{};
+    TypingBox* tb = qnAllocatorNew<TypingBox>(&qnTypingBoxAllocator);
     tb->box = box;
-    const uint8_t normal[4] = {191, 191, 191, 255}, hover[4] = {223, 223, 223, 255}, active[4] = {255, 255, 255, 255};
-    std::memcpy(tb->colour, normal, 4);
-    std::memcpy(tb->hoverColour, hover, 4);
-    std::memcpy(tb->activeColour, active, 4);
-    tb->clearOnActivate = true;
     box->onLeftClick = activateOnClick;
     qnListAdd(&qnTypingBoxes, tb);
     if (activate) qnActivateTypingBox(tb);
@@ -88,10 +81,7 @@ void qnRefreshTypingBox(TypingBox* tb) {
 }
 
 void qnSetTypingBoxText(TypingBox* tb, const char* text) {
-    // Copy first: text may be the box's own text.
-    char* copy = qnStrDup(text);
-    std::free(tb->text);
-    tb->text = copy;
+    qnStrCopyInPlace(&tb->text, text);  // text may be the box's own
     qnRefreshTypingBox(tb);
 }
 
@@ -99,9 +89,7 @@ void qnTypingBoxKey(uint32_t symbol) {
     TypingBox* tb = qnActiveTypingBox;
     if (!tb) return;
     if (symbol == SDLK_BACKSPACE) {
-        char* shorter = qnStrDropLast(tb->text);
-        std::free(tb->text);
-        tb->text = shorter;
+        qnStrDropLastInPlace(&tb->text);
         qnRefreshTypingBox(tb);
     } else if (symbol == SDLK_RETURN || symbol == SDLK_KP_ENTER) {
         if (tb->onCommit) tb->onCommit(tb);
@@ -114,9 +102,7 @@ void qnTypingBoxKey(uint32_t symbol) {
 void qnTypingBoxInput(const char* utf8) {
     TypingBox* tb = qnActiveTypingBox;
     if (!tb) return;
-    char* longer = qnStrConcat(tb->text, utf8);
-    std::free(tb->text);
-    tb->text = longer;
+    qnStrConcatInPlace(&tb->text, utf8);
     qnRefreshTypingBox(tb);
     if (tb->onTextChanged) tb->onTextChanged(tb);
 }

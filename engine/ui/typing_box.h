@@ -11,17 +11,17 @@
 struct Box;
 
 struct TypingBox {
-    Box* box;
-    char* text;  // owned; null stands for the empty text
-    void (*onTextChanged)(TypingBox* tb);
-    void (*onCommit)(TypingBox* tb);
-    void (*onActivate)(TypingBox* tb);
-    void (*onFocusLost)(TypingBox* tb);
-    int64_t listIndex;
-    uint8_t colour[4];        // r, g, b, a: normal look (191, 191, 191, 255)
-    uint8_t hoverColour[4];   // hover look (223, 223, 223, 255)
-    uint8_t activeColour[4];  // while active (255, 255, 255, 255)
-    bool clearOnActivate;     // true at creation
+    Box* box = nullptr;                              // shows the text and is clicked to type
+    char* text = nullptr;                            // owned; null stands for the empty text
+    void (*onTextChanged)(TypingBox* tb) = nullptr;  // after typed text was appended
+    void (*onCommit)(TypingBox* tb) = nullptr;       // on Return or keypad Enter, before the typing ends
+    void (*onActivate)(TypingBox* tb) = nullptr;     // on activation, before the text may be cleared
+    void (*onFocusLost)(TypingBox* tb) = nullptr;    // when a left press ends the typing
+    int64_t listIndex = 0;                           // kept by "Quarn: Typing Boxes"
+    uint8_t colour[4] = {191, 191, 191, 255};        // r, g, b, a: normal look
+    uint8_t hoverColour[4] = {223, 223, 223, 255};   // hover look
+    uint8_t activeColour[4] = {255, 255, 255, 255};  // while active
+    bool clearOnActivate = true;                     // each activation starts from empty text
 };
 
 extern List qnTypingBoxes;              // "Quarn: Typing Boxes"

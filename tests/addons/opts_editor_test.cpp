@@ -201,7 +201,7 @@ TEST_F(EditorTest, KeysWithoutANameShowNoText) {
     clickOn(optState.editorBack);
     clickOn(optState.editKeyBinds);
     EXPECT_EQ(entryFor("Pause Menu")->key->texture, nullptr);
-    pause->key = InputKey{9, 0x7f};  // no such kind
+    pause->key = InputKey{9, static_cast<InputKind>(0x7f)};  // no such kind
     clickOn(optState.editorBack);
     clickOn(optState.editKeyBinds);
     EXPECT_EQ(textOf(entryFor("Pause Menu")->key), "Not Assigned");
@@ -236,8 +236,8 @@ TEST(OptsKeyName, ByKind) {
         {InputKey{0x101, InputWheel}, "Scroll Up"},
         {InputKey{2, InputWheel}, "Scroll Down"},
         {InputKey{27, InputUnassigned}, "Not Assigned"},
-        {InputKey{27, 4}, "Not Assigned"},
-        {InputKey{27, 0xff}, "Not Assigned"},
+        {InputKey{27, static_cast<InputKind>(4)}, "Not Assigned"},
+        {InputKey{27, static_cast<InputKind>(0xff)}, "Not Assigned"},
     };
     for (const auto& c : cases) EXPECT_EQ(keyName(c.key), c.name);
 

@@ -67,7 +67,7 @@ TEST_P(ToggleWorkers, EveryTogglerGlidesOnItsOwn) {
 
 TEST_P(ToggleWorkers, TextureHookAnswersOnTheWorkers) {
     std::vector<Probe> probes(2 * kTogglers + 50);
-    List list = qnListMake("Test Probes", QN_NO_INDEX, false, 256, true);
+    List list = qnListMake("Test Probes", NoIndexField, false, 256, true);
     for (Probe& p : probes) qnListAdd(&list, &p);
     // Off Togglers: the knob shows the off texture, only the hook claims the
     // on texture.

@@ -17,6 +17,7 @@
 #include "engine/audio/sound.h"
 #include "engine/audio/sound_source.h"
 #include "engine/base/bulk.h"
+#include "engine/base/diagnostic.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/frame_state.h"
 #include "tests/support/audio_files.h"
@@ -94,9 +95,15 @@ TEST_F(DeviceTest, ToneReachesTheDeviceAsTheMixerMustProduceIt) {
     for (size_t i = 2 * (start + kFrames); i < out.size(); i++) ASSERT_EQ(out[i], 0) << "after the end, " << i;
 }
 
+std::vector<std::string> traces;
+void hear(DiagnosticKind, const char* line) { traces.emplace_back(line); }
+
 TEST_F(DeviceTest, OpeningWithAnUnusableLayoutOrDriverLeavesTheDeviceClosed) {
+    traces.clear();
+    const DiagnosticCallback before = qnSetDiagnosticCallback(hear);
     qnOpenAudio(true, 0.01, 3, 44100, AUDIO_S16LSB);  // three channels: no mapping for them
     EXPECT_FALSE(qnAudioOpen());
+    EXPECT_EQ(traces, std::vector<std::string>{"qnOpenAudio: 3 channels cannot be mixed"});
     qnOpenAudio(true, 0.01, 2, 44100, AUDIO_S16LSB);
     EXPECT_TRUE(qnAudioOpen());
     qnOpenAudio(false, 0.01, 2, 44100, AUDIO_S16LSB);  // closes, opens nothing
@@ -113,9 +120,13 @@ TEST_F(DeviceTest, OpeningWithAnUnusableLayoutOrDriverLeavesTheDeviceClosed) {
 
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    qnOpenAudio(true, 0.01, 2, 44100, AUDIO_S16LSB);  // fails silently
+    qnOpenAudio(true, 0.01, 2, 44100, AUDIO_S16LSB);  // fails, telling only a log callback
     EXPECT_FALSE(qnAudioOpen());
     setenv("SDL_AUDIODRIVER", "disk", 1);
+    // The openings that worked said nothing.
+    ASSERT_EQ(traces.size(), 2u);
+    EXPECT_EQ(traces[1].rfind("qnOpenAudio: the device refused 44100 Hz, 2 channels: ", 0), 0u) << traces[1];
+    qnSetDiagnosticCallback(before);
 }
 
 // A looping Sound under the open device, changed by its owner under the

@@ -328,7 +328,7 @@ TEST_F(MixerTest, LoopingSoundWrapsInMidBuffer) {
 
 TEST_F(MixerTest, SoundWaitsAtTheEndOfDataStillLoading) {
     TestSource src(44100, 1, {0.5f, 0.25f, 0.125f, -0.5f, -0.25f, -0.125f});
-    src.source.loadState.store(QN_LOAD_LOADING);
+    src.source.loadState.store(LoadLoading);
     src.source.frames.store(2);
     Sound* s = qnCreateSound(&src.source, false, true, false, 1, 1);
     s->onEnd = countEnd;
@@ -336,7 +336,7 @@ TEST_F(MixerTest, SoundWaitsAtTheEndOfDataStillLoading) {
     EXPECT_EQ(s->position, 2u);
     EXPECT_TRUE(s->playing);
     src.source.frames.store(6);
-    src.source.loadState.store(QN_LOAD_FINISHED);
+    src.source.loadState.store(LoadFinished);
     EXPECT_EQ(mix(6), (std::vector<float>{0.125f, -0.5f, -0.25f, -0.125f, 0, 0}));
     EXPECT_FALSE(s->playing);
     EXPECT_EQ(ends, 1);
@@ -344,7 +344,7 @@ TEST_F(MixerTest, SoundWaitsAtTheEndOfDataStillLoading) {
 
 TEST_F(MixerTest, SourcesWithNothingToPlayAreSkippedUnchanged) {
     TestSource queued(44100, 1, {0.5f});
-    queued.source.loadState.store(QN_LOAD_QUEUED);
+    queued.source.loadState.store(LoadQueued);
     queued.source.frames.store(0);
     TestSource failed(44100, 1, {});
     failed.source.samples = nullptr;

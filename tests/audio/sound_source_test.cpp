@@ -310,7 +310,7 @@ TEST_F(SourceTest, SamePathSharesOneSourceAndOneLoaderWhateverTheFormat) {
     const int threadsBefore = threadsNamed("");
     SoundSource* first = qnLoadSwag(pipe.c_str());
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->loadState.load(), QN_LOAD_QUEUED);
+    EXPECT_EQ(first->loadState.load(), LoadQueued);
     EXPECT_EQ(qnLoadSwag(pipe.c_str()), first);
     const std::string samePath = pipe;  // another copy of the text, same bytes
     EXPECT_EQ(qnLoadOgg(samePath.c_str()), first);
@@ -370,7 +370,7 @@ TEST_F(SourceTest, FramesArriveWhileLoadingAndFreeWaitsForTheLoader) {
 
     // Part of the data is usable before the rest exists.
     ASSERT_TRUE(waitFor([&] { return s->frames.load(std::memory_order_acquire) >= 4096; }));
-    EXPECT_EQ(s->loadState.load(), QN_LOAD_LOADING);
+    EXPECT_EQ(s->loadState.load(), LoadLoading);
     EXPECT_EQ(s->frames.load(), 4096u);
     for (uint32_t i = 0; i < 4096; i++) ASSERT_EQ(s->samples[i], std::ldexp(i * 5.0, -15) - 1.0);
 

@@ -86,7 +86,7 @@ TEST_F(SoundTest, AdvanceFollowsTheEndAndLoopRules) {
         ends = 0;
         TestSource src(1000, 1, std::vector<float>(c.frames, 0.5f));
         src.source.frames.store(c.available);
-        src.source.loadState.store(c.loadState);
+        src.source.loadState.store(static_cast<LoadState>(c.loadState));
         Sound* s = qnCreateSound(c.hasSource ? &src.source : nullptr, false, c.playing, c.looping, 1, c.speed);
         s->onEnd = countEnd;
         s->position = c.position;
@@ -140,7 +140,7 @@ TEST_F(SoundTest, CollectableOnlyWithAutoFreeAndNothingToPlay) {
         SCOPED_TRACE(c.name);
         TestSource src(1000, 1, std::vector<float>(4, 0.5f));
         src.source.frames.store(c.available);
-        src.source.loadState.store(c.loadState);
+        src.source.loadState.store(static_cast<LoadState>(c.loadState));
         if (!c.samples) src.source.samples = nullptr;
         Sound* s = qnCreateSound(c.hasSource ? &src.source : nullptr, c.autoFree, c.playing, false, 1, 1);
         EXPECT_EQ(qnSoundCollectable(s), c.collectable);
@@ -156,7 +156,7 @@ TEST_F(SoundTest, CollectionPassFreesTheCollectableSounds) {
         for (const CollectCase& c : kCollectCases) {
             TestSource& src = sources.emplace_back(1000, 1, std::vector<float>(4, 0.5f));
             src.source.frames.store(c.available);
-            src.source.loadState.store(c.loadState);
+            src.source.loadState.store(static_cast<LoadState>(c.loadState));
             if (!c.samples) src.source.samples = nullptr;
             Sound* s = qnCreateSound(c.hasSource ? &src.source : nullptr, c.autoFree, c.playing, false, 1, 1);
             if (!c.collectable) kept.push_back(s);

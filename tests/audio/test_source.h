@@ -16,7 +16,7 @@ struct TestSource {
         source.slot = -1;
         source.frames.store(static_cast<uint32_t>(data.size() / channels));
         source.rate = rate;
-        source.loadState.store(QN_LOAD_FINISHED);
+        source.loadState.store(LoadFinished);
         source.channels = channels;
     }
     TestSource(const TestSource&) = delete;

@@ -21,7 +21,7 @@ Allocator withSlots(uint64_t perBlock, bool releaseEmpty = false) {
 
 Allocator withoutSlots(uint64_t perBlock) {
     Allocator a;
-    qnAllocatorInit(&a, "Plain", sizeof(Rec), QN_NO_INDEX, perBlock, false);
+    qnAllocatorInit(&a, "Plain", sizeof(Rec), NoIndexField, perBlock, false);
     return a;
 }
 
@@ -203,6 +203,48 @@ TEST(Allocator, ReleaseOfEmptyAllocatorDoesNothing) {
     Allocator a = withSlots(8);
     qnAllocatorRelease(&a);
     EXPECT_EQ(a.blockCount, 0u);
+}
+
+// A record with defaults of its own, for the way create functions take
+// records: a reused slot must not hand its last owner's values to the next.
+struct Made {
+    char* name = nullptr;
+    int64_t slot = -7;  // the Allocator's, whatever the default says
+    uint32_t colour = 0xffffffffu;
+    bool visible = true;
+    double x = 0;
+};
+
+TEST(Allocator, NewStartsEachRecordAfreshAndKeepsItsSlot) {
+    for (const bool indexed : {true, false}) {
+        SCOPED_TRACE(indexed ? "with slot field" : "without slot field");
+        Allocator a;
+        qnAllocatorInit(&a, "Made", sizeof(Made), indexed ? QN_INDEX_FIELD(Made, slot) : NoIndexField, 8, false);
+        std::vector<Made*> made;
+        for (int i = 0; i < 10; i++) made.push_back(qnAllocatorNew<Made>(&a));
+        for (Made* m : made) {
+            m->name = reinterpret_cast<char*>(m);
+            m->colour = 0x12345678u;
+            m->visible = false;
+            m->x = 3.5;
+        }
+        // Slots 3 and 9 freed and taken again: the same memory, started anew.
+        qnAllocatorFree(&a, made[3]);
+        qnAllocatorFree(&a, made[9]);
+        for (const int i : {3, 9}) {
+            Made* again = qnAllocatorNew<Made>(&a);
+            EXPECT_EQ(again, made[i]);
+            EXPECT_EQ(again->name, nullptr);
+            EXPECT_EQ(again->colour, 0xffffffffu);
+            EXPECT_TRUE(again->visible);
+            EXPECT_EQ(again->x, 0.0);
+            EXPECT_EQ(again->slot, indexed ? i : -7);
+        }
+        // Freeing by the kept slot still finds the record.
+        for (Made* m : made) qnAllocatorFree(&a, m);
+        EXPECT_EQ(a.bitmap[0] | a.bitmap[1], 0);
+        qnAllocatorRelease(&a);
+    }
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ struct Pool {
 
 struct Items {
     explicit Items(int n) : storage(static_cast<size_t>(n)) {
-        list = qnListMake("Test Items", QN_NO_INDEX, false, 16, true);
+        list = qnListMake("Test Items", NoIndexField, false, 16, true);
         for (int i = 0; i < n; i++) {
             storage[static_cast<size_t>(i)] = {i, 0, 0};
             qnListAdd(&list, &storage[static_cast<size_t>(i)]);

@@ -70,7 +70,7 @@ class ListRemoval : public testing::TestWithParam<RemovalCase> {};
 TEST_P(ListRemoval, FirstOfThree) {
     const RemovalCase& c = GetParam();
     List l;
-    qnListInit(&l, "R", c.withIndex ? QN_INDEX_FIELD(Item, listIndex) : QN_NO_INDEX, c.ordered, 8, true);
+    qnListInit(&l, "R", c.withIndex ? QN_INDEX_FIELD(Item, listIndex) : NoIndexField, c.ordered, 8, true);
     Item items[3] = {{10, -5}, {11, -5}, {12, -5}};
     for (Item& it : items) qnListAdd(&l, &it);
     qnListRemove(&l, &items[0]);
@@ -151,7 +151,7 @@ class ListMisuse : public testing::TestWithParam<MisuseCase> {};
 TEST_P(ListMisuse, PrintsOneLineAndChangesNothing) {
     const MisuseCase& c = GetParam();
     List l;
-    qnListInit(&l, "Quarn: Boxes", c.withIndex ? QN_INDEX_FIELD(Item, listIndex) : QN_NO_INDEX, false, 4, true);
+    qnListInit(&l, "Quarn: Boxes", c.withIndex ? QN_INDEX_FIELD(Item, listIndex) : NoIndexField, false, 4, true);
     Item members[3] = {{0, 0}, {1, 0}, {2, 0}};
     for (int i = 0; i < c.members; i++) qnListAdd(&l, &members[i]);
     Item stray{99, c.strayIndex};

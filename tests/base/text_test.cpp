@@ -89,6 +89,25 @@ TEST(Text, OfferedEditsAndInPlaceForms) {
     qnStrDropLastInPlace(&t);
     EXPECT_EQ(t, nullptr);  // "a" has fewer than 2 bytes
 
+    char* copy = nullptr;
+    qnStrCopyInPlace(&copy, "ab");
+    EXPECT_STREQ(copy, "ab");
+    qnStrCopyInPlace(&copy, copy);  // its own text
+    EXPECT_STREQ(copy, "ab");
+    qnStrConcatInPlace(&copy, "cd");
+    EXPECT_STREQ(copy, "abcd");
+    qnStrConcatInPlace(&copy, copy);  // itself as the tail
+    EXPECT_STREQ(copy, "abcdabcd");
+    qnStrConcatInPlace(&copy, nullptr);
+    EXPECT_STREQ(copy, "abcdabcd");
+    qnStrCopyInPlace(&copy, nullptr);
+    EXPECT_EQ(copy, nullptr);
+    qnStrConcatInPlace(&copy, nullptr);  // both absent: absent
+    EXPECT_EQ(copy, nullptr);
+    qnStrConcatInPlace(&copy, "x");
+    EXPECT_STREQ(copy, "x");
+    std::free(copy);
+
     char mixed[] = "Hello, W\xc3\xb6rld 42";
     qnStrUpper(mixed);
     EXPECT_STREQ(mixed, "HELLO, W\xc3\xb6RLD 42");

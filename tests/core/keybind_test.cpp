@@ -26,9 +26,16 @@ protected:
     }
 };
 
+// A code and a kind as numbers, unknown kinds included.
+struct RawKey {
+    uint32_t code;
+    uint8_t kind;
+    InputKey key() const { return InputKey{code, static_cast<InputKind>(kind)}; }
+};
+
 TEST(KeyEqual, KindsAndCodeWidths) {
     struct Case {
-        InputKey a, b;
+        RawKey a, b;
         bool equal;
     } cases[] = {
         {{0x1B, 1}, {0x1B, 1}, true},    {{0x40000058, 1}, {0x58, 1}, false},  // keypad Enter is not X
@@ -40,9 +47,9 @@ TEST(KeyEqual, KindsAndCodeWidths) {
         {{1, 3}, {1, 2}, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(qnKeyEqual(c.a, c.b), c.equal)
+        EXPECT_EQ(qnKeyEqual(c.a.key(), c.b.key()), c.equal)
             << std::hex << c.a.code << "/" << int(c.a.kind) << " vs " << c.b.code << "/" << int(c.b.kind);
-        EXPECT_EQ(qnKeyEqual(c.b, c.a), c.equal);
+        EXPECT_EQ(qnKeyEqual(c.b.key(), c.a.key()), c.equal);
     }
 }
 
@@ -125,7 +132,7 @@ TEST_F(KeyBinds, ReleaseClearsHeldEvenWithoutAPress) {
 
 TEST_F(KeyBinds, UnassignedAndUnknownKindsMatchNoEventInput) {
     recorded("Unassigned", InputKey{0, InputUnassigned});
-    recorded("Unknown", InputKey{0, 7});
+    recorded("Unknown", InputKey{0, static_cast<InputKind>(7)});
     // The inputs the frame step can produce: keys, buttons, wheel notches.
     const InputKey inputs[] = {qnKeyboardInput(0), qnMouseInput(0),    qnWheelInput(false),
                                qnWheelInput(true), qnKeyboardInput(7), qnMouseInput(7)};

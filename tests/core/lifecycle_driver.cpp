@@ -11,6 +11,8 @@
 //   frames:N                runs N frames
 //   quit                    qnQuit
 //   fatal:CODE:MESSAGE      qnFatal
+//   trace                   installs a log callback that prints "trace LINE" for every diagnostic
+//   icon:PATH  image:PATH  font:PATH   qnSetWindowIcon, qnLoadImage, qnLoadFont
 #include <SDL.h>
 #include <glad/gl.h>
 
@@ -19,8 +21,10 @@
 #include <cstring>
 #include <string>
 
+#include "engine/base/diagnostic.h"
 #include "engine/core/app.h"
 #include "engine/core/frame.h"
+#include "engine/ui/texture.h"
 
 static void report() {
     SDL_Window* w = qnWindow();
@@ -56,6 +60,11 @@ static void report() {
     std::fflush(stdout);
 }
 
+static void printTrace(DiagnosticKind, const char* line) {
+    std::printf("trace %s\n", line);
+    std::fflush(stdout);
+}
+
 // Pumps events until done() holds, for at most a second: the window system
 // answers some requests later.
 template <typename Done>
@@ -80,7 +89,7 @@ int main(int argc, char** argv) {
             // The name may hold anything but the last two colons.
             const size_t codeAt = rest.rfind(':'), kindAt = rest.rfind(':', codeAt - 1);
             InputKey key;
-            key.kind = static_cast<uint8_t>(std::strtoul(rest.c_str() + kindAt + 1, nullptr, 0));
+            key.kind = static_cast<InputKind>(std::strtoul(rest.c_str() + kindAt + 1, nullptr, 0));
             key.code = static_cast<uint32_t>(std::strtoul(rest.c_str() + codeAt + 1, nullptr, 0));
             qnBind(rest.substr(0, kindAt).c_str(), key);
         } else if (startsWith(step, "fullscreen:")) {
@@ -114,11 +123,19 @@ int main(int argc, char** argv) {
             });
         } else if (startsWith(step, "frames:")) {
             for (int n = std::atoi(rest.c_str()); n > 0; n--) qnFrame();
+        } else if (step == "trace") {
+            qnSetDiagnosticCallback(printTrace);
+        } else if (startsWith(step, "icon:")) {
+            qnSetWindowIcon(rest.c_str());
+        } else if (startsWith(step, "image:")) {
+            qnLoadImage(rest.c_str());
+        } else if (startsWith(step, "font:")) {
+            qnLoadFont(rest.c_str());
         } else if (step == "quit") {
             qnQuit();
         } else if (startsWith(step, "fatal:")) {
             const size_t colon = rest.find(':');
-            qnFatal(rest.substr(colon + 1).c_str(), std::atoi(rest.substr(0, colon).c_str()));
+            qnFatal(rest.substr(colon + 1).c_str(), static_cast<FatalCode>(std::atoi(rest.substr(0, colon).c_str())));
         } else {
             std::fprintf(stderr, "lifecycle_driver: unknown step %s\n", step.c_str());
             return 3;

@@ -318,6 +318,42 @@ TEST_F(WindowManager, LeavingFullscreenReturnsToTheWindow) {
 
 int low8(int code) { return code & 0xff; }
 
+// Paths that stay silent by default (files that cannot be read or written)
+// report to a log callback once one is installed, and change nothing else.
+TEST(Lifecycle, SilentPathsReportOnlyToALogCallback) {
+    const std::vector<std::string> traces = {
+        "trace qnSetWindowIcon: cannot load \"no-icon.png\": ",
+        "trace qnLoadImage: cannot load \"rd/no-image.png\": ",
+        "trace qnLoadFont: cannot open \"no-font.ttf\": ",
+        "trace qnQuit: cannot write \"settings\"",
+        "trace qnQuit: cannot write \"keybinds\"",
+    };
+    for (const bool listening : {false, true}) {
+        SCOPED_TRACE(listening ? "with a log callback" : "without");
+        Folder folder;
+        // Folders where the two files belong: they can be neither read nor replaced.
+        std::filesystem::create_directory(folder.path() + "/settings");
+        std::filesystem::create_directory(folder.path() + "/keybinds");
+        std::vector<std::string> steps = {"init", "icon:no-icon.png", "image:rd/no-image.png", "font:no-font.ttf",
+                                          "quit"};
+        if (listening) steps.insert(steps.begin(), "trace");
+        const DriverRun run = runDriver(folder, steps);
+        expectCleanExit(run);
+        std::vector<std::string> heard;
+        std::istringstream out(run.result.out);
+        for (std::string line; std::getline(out, line);)
+            if (line.rfind("trace ", 0) == 0) heard.push_back(line);
+        if (!listening) {
+            EXPECT_TRUE(heard.empty()) << run.result.out;
+        } else {
+            ASSERT_EQ(heard.size(), traces.size()) << run.result.out;
+            for (size_t i = 0; i < traces.size(); i++) EXPECT_EQ(heard[i].rfind(traces[i], 0), 0u) << heard[i];
+        }
+        EXPECT_TRUE(std::filesystem::is_directory(folder.path() + "/settings"));
+        EXPECT_TRUE(std::filesystem::is_directory(folder.path() + "/keybinds"));
+    }
+}
+
 TEST(Lifecycle, OpenGLBelowThreeEndsWithInsufficientSupport) {
     Folder folder;
     const std::string before = settingsBytes(false, false, false, false, 1000, 600, 0.5f);

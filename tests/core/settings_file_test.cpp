@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/keybind.h"
-#include "engine/core/settings_file.h"
+#include "engine/core/settings_file_internal.h"
 #include "tests/core/file_bytes.h"
 #include "tests/support/process.h"
 
@@ -175,9 +175,9 @@ TEST_F(Files, KeyBindsWrittenInListOrder) {
     qnBind("Scroll Down", qnWheelInput(false));
     qnBind("Pause Menu", qnKeyboardInput(0x1B));
     qnBind("Show/Hide Framerate", qnKeyboardInput('p'));
-    qnBind("Odd", InputKey{0x1234, 9});     // unknown kind: no code
-    qnBind("Unset", InputKey{0x55, 0});     // unassigned: no code
-    qnBind("Button", qnMouseInput(0x105));  // buttons keep their low byte
+    qnBind("Odd", InputKey{0x1234, static_cast<InputKind>(9)});  // unknown kind: no code
+    qnBind("Unset", InputKey{0x55, InputUnassigned});            // unassigned: no code
+    qnBind("Button", qnMouseInput(0x105));                       // buttons keep their low byte
     qnBind("Pad Enter", qnKeyboardInput(0x40000058));
     ASSERT_TRUE(qnWriteKeyBindsFile(path("keybinds").c_str()));
     EXPECT_EQ(readFile(path("keybinds")),

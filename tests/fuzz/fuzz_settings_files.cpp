@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/keybind.h"
-#include "engine/core/settings_file.h"
+#include "engine/core/settings_file_internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;  // fmemopen needs at least one byte; the empty file has a unit test

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(f);
 
     SoundSource* s = qnLoadSwag(inputPath().c_str());
-    while (s->loadState.load(std::memory_order_acquire) != QN_LOAD_FINISHED) SDL_Delay(0);
+    while (s->loadState.load(std::memory_order_acquire) != LoadFinished) SDL_Delay(0);
     const uint32_t frames = s->frames.load(std::memory_order_acquire);
     if (s->samples) {
         if (s->channels != 1 && s->channels != 2) std::abort();

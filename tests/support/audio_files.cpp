@@ -127,5 +127,5 @@ bool waitFor(const std::function<bool()>& condition, double seconds) {
 }
 
 bool waitLoaded(const SoundSource* source, double seconds) {
-    return waitFor([source] { return source->loadState.load(std::memory_order_acquire) == QN_LOAD_FINISHED; }, seconds);
+    return waitFor([source] { return source->loadState.load(std::memory_order_acquire) == LoadFinished; }, seconds);
 }

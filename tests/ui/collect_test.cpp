@@ -46,10 +46,7 @@ protected:
 };
 
 Texture* makeTexture(GLuint name) {
-    Texture* t = static_cast<Texture*>(qnAllocatorTake(&qnTextureAllocator));
-    const int64_t slot = t->slot;  // kept by the Allocator
-    *t = Texture{};
-    t->slot = slot;
+    Texture* t = qnAllocatorNew<Texture>(&qnTextureAllocator);
     t->glTexture = name;
     t->aspect = 1;
     qnListAdd(&qnTextures, t);

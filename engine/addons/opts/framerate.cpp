@@ -12,7 +12,7 @@
 #include "engine/ui/box.h"
 #include "engine/ui/texture.h"
 
-OptFramerate optFramerate = {0, 0, 0, false, nullptr, nullptr};
+constinit OptFramerate optFramerate;
 
 uint32_t optRoundRate(double rate) {
     if (!(rate > 0)) return 0;

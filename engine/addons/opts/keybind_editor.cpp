@@ -13,12 +13,11 @@
 #include "engine/ui/box.h"
 #include "engine/ui/texture.h"
 
-List optBindEntries = qnListMake("QuarnOpts: Bind Entries", QN_NO_INDEX, true, 8, true);
+List optBindEntries = qnListMake("QuarnOpts: Bind Entries", NoIndexField, true, 8, true);
 
-static const uint32_t kRowText = 0xff000000u;
-static const uint32_t kKeyFill = 0x00000000u, kKeyBorder = 0x7f7f7f7fu;
-static const uint32_t kArmedFill = 0xff3f3f3fu, kArmedBorder = 0xffffffffu;
-static const uint8_t kPanelZ = 6, kAreaZ = 5, kRowZ = 4;
+static const uint32_t RowText = 0xff000000u;
+static const uint32_t KeyFill = 0x00000000u, KeyBorder = 0x7f7f7f7fu;
+static const uint32_t ArmedFill = 0xff3f3f3fu, ArmedBorder = 0xffffffffu;
 
 static BindEntry* entryAt(uint64_t i) { return qnListAt<BindEntry>(&optBindEntries, i); }
 
@@ -35,9 +34,9 @@ void optKeyName(InputKey key, char* out, size_t size) {
 static void layOutRows(Scroll*) {
     for (uint64_t i = 0; i < optBindEntries.count; i++) {
         BindEntry* e = entryAt(i);
-        qnPlaceBox(e->label, 0, 0.05, 0.7, 0.9, kRowZ);
+        qnPlaceBox(e->label, 0, 0.05, 0.7, 0.9, OptPanelLabelZ);
         qnPlaceBoxWithin(e->label, e->row);
-        qnPlaceBox(e->key, 0.725, 0.05, 0.25, 0.9, kRowZ);
+        qnPlaceBox(e->key, 0.725, 0.05, 0.25, 0.9, OptPanelLabelZ);
         qnPlaceBoxWithin(e->key, e->row);
         e->label->visible = e->row->visible;
         e->key->visible = e->row->visible;
@@ -51,8 +50,8 @@ static void keyClicked(Box* key) {
     // box blank for good.
     if (optState.armed) return;
     key->texture = nullptr;
-    key->fillColour = kArmedFill;
-    key->borderColour = kArmedBorder;
+    key->fillColour = ArmedFill;
+    key->borderColour = ArmedBorder;
     optState.armed = static_cast<BindEntry*>(key->userData);
     qnCaptureNextInput(captured);
 }
@@ -60,10 +59,10 @@ static void keyClicked(Box* key) {
 static void addEntry(KeyBind* bind) {
     BindEntry* e = static_cast<BindEntry*>(qnAlloc(sizeof(BindEntry)));
     e->bind = bind;
-    e->label = qnCreateBox(qnRenderText(bind->name, kRowText, qnLabelFont()), nullptr);
+    e->label = qnCreateBox(qnRenderText(bind->name, RowText, qnLabelFont()), nullptr);
     e->key = qnCreateBox(nullptr, nullptr);
-    e->key->fillColour = kKeyFill;
-    e->key->borderColour = kKeyBorder;
+    e->key->fillColour = KeyFill;
+    e->key->borderColour = KeyBorder;
     e->key->hoverable = true;
     e->key->hoverBorderColour = 0x7fbfbfbfu;
     e->key->onLeftClick = keyClicked;
@@ -84,7 +83,7 @@ static void synchronise() {
         BindEntry* e = entryAt(i);
         char name[64];
         optKeyName(e->bind->key, name, sizeof name);
-        e->key->texture = qnRenderText(name, kRowText, qnLabelFont());
+        e->key->texture = qnRenderText(name, RowText, qnLabelFont());
     }
 }
 
@@ -93,8 +92,8 @@ static void captured(InputKey input) {
     optState.armed = nullptr;
     if (!e) return;
     e->bind->key = input;
-    e->key->fillColour = kKeyFill;
-    e->key->borderColour = kKeyBorder;
+    e->key->fillColour = KeyFill;
+    e->key->borderColour = KeyBorder;
     synchronise();
 }
 
@@ -123,7 +122,7 @@ static void backClicked(Box*) { optCloseEditor(); }
 void optBuildEditor() {
     OptState& o = optState;
     o.editorPanel = qnCreateBox(nullptr, nullptr);
-    qnPlaceBox(o.editorPanel, 0.25, 0.025, 0.5, 0.95, kPanelZ);
+    qnPlaceBox(o.editorPanel, 0.25, 0.025, 0.5, 0.95, OptPanelZ);
     o.editorPanel->fillColour = o.panelColour;
     o.editorPanel->borderColour = 0xffbfbfbfu;
     o.editorPanel->hoverable = true;
@@ -133,7 +132,7 @@ void optBuildEditor() {
     o.editorPanel->visible = o.editorOpen;
 
     Box* area = qnCreateBox(nullptr, nullptr);
-    qnPlaceBox(area, 0.05, 0.05, 0.9, 0.85, kAreaZ);
+    qnPlaceBox(area, 0.05, 0.05, 0.9, 0.85, OptPanelItemZ);
     qnPlaceBoxWithin(area, o.editorPanel);
     o.editorScroll = scrCreateScroll(area, 16, 0.02);
     o.editorScroll->shown = o.editorOpen;
@@ -141,7 +140,7 @@ void optBuildEditor() {
     o.editorScroll->onUpdate = layOutRows;
 
     o.editorBack = optCreateMenuButton("Back", backClicked);
-    qnPlaceBox(o.editorBack, 0.375, 0.92, 0.25, 0.06, kAreaZ);
+    qnPlaceBox(o.editorBack, 0.375, 0.92, 0.25, 0.06, OptPanelItemZ);
     qnPlaceBoxWithin(o.editorBack, o.editorPanel);
     o.editorBack->visible = o.editorOpen;
 }

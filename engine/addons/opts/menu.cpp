@@ -15,13 +15,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/texture.h"
 
-OptState optState = {
-    0,       0,       0,       0,       false,   false,   false,   false,   true,    nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, false,   nullptr, nullptr, nullptr, nullptr,
-};
-
-static const uint8_t kBackdropZ = 8, kColumnZ = 7, kPanelZ = 6, kPanelButtonZ = 5, kVolumeLabelZ = 4;
+constinit OptState optState;
 
 static bool built() { return optState.backdrop != nullptr; }
 
@@ -58,7 +52,7 @@ static Box* placeWithin(Box* box, const Box* panel, double x, double y, double w
 
 // The gap between entries for 4, 5 and 6 entries; the heights follow from
 // filling the band from 0.25 to 0.75: n * h + (n + 1) * gap = 0.5.
-static const double kColumnGaps[] = {0.0225, 0.015, 0.01};
+static const double ColumnGaps[] = {0.0225, 0.015, 0.01};
 
 static void layOutColumn() {
     OptState& o = optState;
@@ -72,12 +66,12 @@ static void layOutColumn() {
     };
     int n = 0;
     for (const auto& e : entries) n += e.shown;
-    const double gap = kColumnGaps[n - 4];
+    const double gap = ColumnGaps[n - 4];
     const double h = (0.5 - (n + 1) * gap) / n;
     int k = 0;
     for (const auto& e : entries) {
         if (!e.shown) continue;
-        qnPlaceBox(e.box, 0.25, 0.25 + gap + k * (h + gap), 0.5, h, kColumnZ);
+        qnPlaceBox(e.box, 0.25, 0.25 + gap + k * (h + gap), 0.5, h, OptColumnZ);
         k++;
     }
 }
@@ -180,7 +174,7 @@ static void volumeChanged(Slider* slider) {
 
 static Box* createPanel() {
     Box* panel = qnCreateBox(nullptr, nullptr);
-    qnPlaceBox(panel, 0.25, 0.25, 0.5, 0.5, kPanelZ);
+    qnPlaceBox(panel, 0.25, 0.25, 0.5, 0.5, OptPanelZ);
     panel->fillColour = optState.panelColour;
     panel->borderColour = 0xffbfbfbfu;
     panel->onLeftClick = qnDoNothing;
@@ -191,11 +185,11 @@ static void buildVideoPanel() {
     OptState& o = optState;
     o.videoPanel = createPanel();
     o.fullscreenButton = placeWithin(optCreateMenuButton(fullscreenLabel(), fullscreenClicked), o.videoPanel, 0.1,
-                                     0.025, 0.8, 0.15, kPanelButtonZ);
+                                     0.025, 0.8, 0.15, OptPanelItemZ);
     o.vsyncButton = placeWithin(optCreateMenuButton(vsyncLabel(), vsyncClicked), o.videoPanel, 0.1, 0.225, 0.8, 0.15,
-                                kPanelButtonZ);
+                                OptPanelItemZ);
     o.videoBack =
-        placeWithin(optCreateMenuButton("Back", videoBackClicked), o.videoPanel, 0.3, 0.825, 0.4, 0.15, kPanelButtonZ);
+        placeWithin(optCreateMenuButton("Back", videoBackClicked), o.videoPanel, 0.3, 0.825, 0.4, 0.15, OptPanelItemZ);
     showVideoPanel(false);
 }
 
@@ -203,16 +197,16 @@ static void buildAudioPanel() {
     OptState& o = optState;
     o.audioPanel = createPanel();
     o.muteButton =
-        placeWithin(optCreateMenuButton(muteLabel(), muteClicked), o.audioPanel, 0.1, 0.025, 0.8, 0.15, kPanelButtonZ);
+        placeWithin(optCreateMenuButton(muteLabel(), muteClicked), o.audioPanel, 0.1, 0.025, 0.8, 0.15, OptPanelItemZ);
 
     // The label lies in front of the bar, so its text stays readable.
-    Box* label = placeWithin(qnCreateBox(nullptr, nullptr), o.audioPanel, 0.1, 0.225, 0.8, 0.15, kVolumeLabelZ);
+    Box* label = placeWithin(qnCreateBox(nullptr, nullptr), o.audioPanel, 0.1, 0.225, 0.8, 0.15, OptPanelLabelZ);
     label->fillColour = 0x00000000u;
     label->borderColour = 0xffffffffu;
     label->hoverable = true;
     label->hoverFillColour = 0x00000000u;
     label->hoverBorderColour = 0xffffffffu;
-    Box* bar = placeWithin(qnCreateBox(nullptr, nullptr), o.audioPanel, 0.1, 0.225, 0.8, 0.15, kPanelButtonZ);
+    Box* bar = placeWithin(qnCreateBox(nullptr, nullptr), o.audioPanel, 0.1, 0.225, 0.8, 0.15, OptPanelItemZ);
     bar->borderColour = 0xffffffffu;
     bar->hoverable = true;
     bar->hoverFillColour = o.highlightColour;
@@ -230,7 +224,7 @@ static void buildAudioPanel() {
     volumeChanged(o.volume);
 
     o.audioBack =
-        placeWithin(optCreateMenuButton("Back", audioBackClicked), o.audioPanel, 0.3, 0.825, 0.4, 0.15, kPanelButtonZ);
+        placeWithin(optCreateMenuButton("Back", audioBackClicked), o.audioPanel, 0.3, 0.825, 0.4, 0.15, OptPanelItemZ);
     showAudioPanel(false);
 }
 
@@ -258,7 +252,7 @@ static void pauseKeyPressed(KeyBind*) {
 static Box* createColumnEntry(const char* label, void (*onClick)(Box*)) {
     Box* b = optCreateMenuButton(label, onClick);
     // y and h come from the column layout.
-    qnPlaceBox(b, 0.25, 0, 0.5, 0, kColumnZ);
+    qnPlaceBox(b, 0.25, 0, 0.5, 0, OptColumnZ);
     return b;
 }
 
@@ -274,7 +268,7 @@ void optInit(uint32_t backdropColour, uint32_t panelColour, uint32_t textColour,
     tglInit();
 
     o.backdrop = qnCreateBox(nullptr, nullptr);
-    qnPlaceBox(o.backdrop, 0, 0, 1, 1, kBackdropZ);
+    qnPlaceBox(o.backdrop, 0, 0, 1, 1, OptBackdropZ);
     o.backdrop->fillColour = backdropColour;
     o.backdrop->hoverable = true;
     o.backdrop->hoverFillColour = o.backdrop->fillColour;

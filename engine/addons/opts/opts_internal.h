@@ -11,65 +11,80 @@ struct Box;
 struct Scroll;
 struct Slider;
 
+// The menu's depth layers, back to front (a lower z lies in front).
+constexpr uint8_t OptBackdropZ = 8;    // the full-window backdrop
+constexpr uint8_t OptColumnZ = 7;      // the main column's entries
+constexpr uint8_t OptPanelZ = 6;       // the video, audio and key-bind panels
+constexpr uint8_t OptPanelItemZ = 5;   // what lies on a panel: buttons, the volume bar, the editor's list
+constexpr uint8_t OptPanelLabelZ = 4;  // in front of those: the volume label, the editor's rows
+
 // One row of the key-bind editor.
 struct BindEntry {
-    KeyBind* bind;  // the bind this row shows and changes
-    Box* label;     // the bind's name, rendered once
-    Box* key;       // the key's name; a click arms the capture
-    Box* row;       // the Scroll's item box for this row (owned by the Scroll)
+    KeyBind* bind = nullptr;  // the bind this row shows and changes
+    Box* label = nullptr;     // the bind's name, rendered once
+    Box* key = nullptr;       // the key's name; a click arms the capture
+    Box* row = nullptr;       // the Scroll's item box for this row (owned by the Scroll)
 };
 
+// The pause menu, built by optInit and torn down by optQuit: every box is
+// null outside that span.
 struct OptState {
-    uint32_t backdropColour;
-    uint32_t panelColour;
-    uint32_t textColour;
-    uint32_t highlightColour;
-    bool menuOpen;
-    bool videoOpen;
-    bool audioOpen;
-    bool appSettingsOpen;
-    bool exitEnabled;
-    void (*appSettingsHandler)(bool open);
+    // The colours optInit was given.
+    uint32_t backdropColour = 0;   // the backdrop's fill
+    uint32_t panelColour = 0;      // the panels' fill
+    uint32_t textColour = 0;       // every button label
+    uint32_t highlightColour = 0;  // a button's fill under the pointer, and the volume bar's
+
+    // Which layers are open; the pause key closes the innermost first.
+    bool menuOpen = false;                            // the backdrop and the main column
+    bool videoOpen = false;                           // the video panel
+    bool audioOpen = false;                           // the audio panel
+    bool appSettingsOpen = false;                     // the program's own settings, through its handler
+    bool exitEnabled = true;                          // the column offers Exit
+    void (*appSettingsHandler)(bool open) = nullptr;  // the program's App Settings; null: no such entry
 
     // The main column, in layout order, and the backdrop behind it.
-    Box* backdrop;
-    Box* resume;
-    Box* appSettings;
-    Box* videoOptions;
-    Box* audioOptions;
-    Box* editKeyBinds;
-    Box* exit;
+    Box* backdrop = nullptr;      // full window; swallows clicks meant for the screen beneath
+    Box* resume = nullptr;        // "Resume"
+    Box* appSettings = nullptr;   // "App Settings", shown only with a handler
+    Box* videoOptions = nullptr;  // "Video Options"
+    Box* audioOptions = nullptr;  // "Audio Options"
+    Box* editKeyBinds = nullptr;  // "Edit Key Binds"
+    Box* exit = nullptr;          // "Exit", shown only while enabled
 
-    Box* videoPanel;
-    Box* fullscreenButton;
-    Box* vsyncButton;
-    Box* videoBack;
+    // The video panel.
+    Box* videoPanel = nullptr;        // its background
+    Box* fullscreenButton = nullptr;  // "Enable Fullscreen" / "Disable Fullscreen"
+    Box* vsyncButton = nullptr;       // "Enable V-Sync" / "Disable V-Sync"
+    Box* videoBack = nullptr;         // "Back"
 
-    Box* audioPanel;
-    Box* muteButton;
-    Slider* volume;  // track: the label box; thumb: the bar box
-    Box* audioBack;
+    // The audio panel.
+    Box* audioPanel = nullptr;  // its background
+    Box* muteButton = nullptr;  // "Mute While Away" / "Don't Mute While Away"
+    Slider* volume = nullptr;   // track: the label box; thumb: the bar box
+    Box* audioBack = nullptr;   // "Back"
 
-    KeyBind* pauseBind;
+    KeyBind* pauseBind = nullptr;  // "Pause Menu", Escape by default
 
     // The key-bind editor.
-    bool editorOpen;
-    BindEntry* armed;  // waiting for the capture
-    Box* editorPanel;
-    Scroll* editorScroll;
-    Box* editorBack;
+    bool editorOpen = false;         // its panel is shown
+    BindEntry* armed = nullptr;      // waiting for the capture
+    Box* editorPanel = nullptr;      // its background
+    Scroll* editorScroll = nullptr;  // one row per key bind
+    Box* editorBack = nullptr;       // "Back"
 };
 
 extern OptState optState;
 extern List optBindEntries;  // "QuarnOpts: Bind Entries", entry i for key bind i
 
+// The framerate display, installed by optInitFramerate.
 struct OptFramerate {
-    double framerate;       // the last measured frames per second
-    uint64_t windowFrames;  // frames in the current measuring window
-    double windowTime;      // seconds in the current measuring window
-    bool shown;
-    Box* label;  // exists exactly while shown
-    KeyBind* bind;
+    double framerate = 0;       // the last measured frames per second
+    uint64_t windowFrames = 0;  // frames in the current measuring window
+    double windowTime = 0;      // seconds in the current measuring window
+    bool shown = false;         // the label is on screen
+    Box* label = nullptr;       // "FPS: %u"; exists exactly while shown
+    KeyBind* bind = nullptr;    // "Show/Hide Framerate"; null while not installed
 };
 
 extern OptFramerate optFramerate;

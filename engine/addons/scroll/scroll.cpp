@@ -1,7 +1,6 @@
 #include "engine/addons/scroll/scroll.h"
 
-#include <cstdio>
-
+#include "engine/base/counted_start.h"
 #include "engine/core/app.h"
 #include "engine/core/gc.h"
 #include "engine/core/keybind.h"
@@ -14,8 +13,8 @@ List scrScrolls = qnListMake("QuarnScroll: Scrolls", QN_INDEX_FIELD(Scroll, list
 Allocator scrScrollAllocator =
     qnAllocatorMake("QuarnScroll: Scroll Allocator", sizeof(Scroll), QN_INDEX_FIELD(Scroll, slot), 8, false);
 
-static uint64_t startCount;
-static GCHook* compactHook;
+static CountedStart started{"scrInit", "scrQuit"};
+static GCHook* compactHook;  // compacts the Scroll Allocator while started
 
 static uint64_t rowCount(const Scroll* s) { return s->boxes.count; }
 static bool overflows(const Scroll* s) { return rowCount(s) > s->rows; }
@@ -148,16 +147,11 @@ static Box* makeArrow(Scroll* s, const char* image, void (*onClick)(Box*)) {
 }
 
 Scroll* scrCreateScroll(Box* area, uint64_t rows, double barWidth) {
-    Scroll* s = static_cast<Scroll*>(qnAllocatorTake(&scrScrollAllocator));
+    Scroll* s = qnAllocatorNew<Scroll>(&scrScrollAllocator);
     qnListAdd(&scrScrolls, s);
-    qnListInit(&s->boxes, "scrCreateScroll: out->boxes", QN_NO_INDEX, true, 16, true);
     s->area = area;
     s->rows = rows ? rows : 1;
     s->barWidth = barWidth;
-    s->onUpdate = nullptr;
-    s->first = 0;
-    s->shown = 1;
-    s->autoHideBar = 1;
 
     area->fillColour = 0xffffffffu;
     area->borderColour = 0xff7f7f7fu;
@@ -241,7 +235,7 @@ void scrApplyShown(Scroll* s) {
 }
 
 void scrInit() {
-    if (startCount++ > 0) return;
+    if (!qnCountedStart(&started)) return;
     qnBind("Scroll Up", qnWheelInput(true))->onDown = wheelUp;
     qnBind("Scroll Down", qnWheelInput(false))->onDown = wheelDown;
     compactHook = qnAddGCHook(qnAllocatorCompactHook, &scrScrollAllocator);
@@ -250,11 +244,7 @@ void scrInit() {
 static void destroyScrollItem(void* scroll) { scrDestroyScroll(static_cast<Scroll*>(scroll)); }
 
 void scrQuit() {
-    if (startCount == 0) {
-        std::printf("<scrInit/scrQuit> No corresponding scrInit for an extra call to scrQuit.\n");
-        return;
-    }
-    if (--startCount > 0) return;
+    if (!qnCountedStop(&started)) return;
     qnListDestroyAll(&scrScrolls, destroyScrollItem);
     qnAllocatorRelease(&scrScrollAllocator);
     qnRemoveGCHook(compactHook);

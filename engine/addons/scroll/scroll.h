@@ -29,23 +29,24 @@ struct Box;
 struct Slider;
 
 struct Scroll {
-    Box* area;                         // the caller's; owned by the Scroll from creation on
-    Box* upArrow;                      // "tick-up.png", at area z - 1
-    Box* downArrow;                    // "tick-down.png", at area z - 1
-    Slider* bar;                       // vertical thumb Slider: track at area z, thumb at z - 1
-    void (*onUpdate)(Scroll* scroll);  // null at creation; set by the owner
-    List boxes;                        // "scrCreateScroll: out->boxes": the rows, in order; owned
-    int64_t listIndex;                 // kept by "QuarnScroll: Scrolls"
-    int64_t slot;                      // kept by "QuarnScroll: Scroll Allocator"
-    uint64_t rows;                     // rows shown at once (at least 1)
-    uint64_t first;                    // index in boxes of the first row shown
-    double barWidth;                   // width of the arrows and the bar; arrows are 2x as tall
-    uint8_t shown;                     // 1 at creation; write it, then call scrApplyShown
+    Box* area = nullptr;                         // the caller's; owned by the Scroll from creation on
+    Box* upArrow = nullptr;                      // "tick-up.png", at area z - 1
+    Box* downArrow = nullptr;                    // "tick-down.png", at area z - 1
+    Slider* bar = nullptr;                       // vertical thumb Slider: track at area z, thumb at z - 1
+    void (*onUpdate)(Scroll* scroll) = nullptr;  // null at creation; set by the owner
+    // The rows, in order; owned.
+    List boxes = qnListMake("scrCreateScroll: out->boxes", NoIndexField, true, 16, true);
+    int64_t listIndex = 0;  // kept by "QuarnScroll: Scrolls"
+    int64_t slot = 0;       // kept by "QuarnScroll: Scroll Allocator"
+    uint64_t rows = 1;      // rows shown at once (at least 1)
+    uint64_t first = 0;     // index in boxes of the first row shown
+    double barWidth = 0;    // width of the arrows and the bar; arrows are 2x as tall
+    uint8_t shown = 1;      // 1 at creation; write it, then call scrApplyShown
     // Set at creation (1): while all rows fit (count <= rows) the arrows and
     // the bar are hidden and the rows take the full area width. An owner
     // that wants the bar always shown clears it right after scrCreateScroll,
     // before adding boxes.
-    uint8_t autoHideBar;
+    uint8_t autoHideBar = 1;
 };
 
 extern List scrScrolls;               // "QuarnScroll: Scrolls"

@@ -1,11 +1,11 @@
 #include "engine/addons/toggle/toggle.h"
 
 #include <bit>
-#include <cstdio>
 #include <initializer_list>
 
 #include "engine/addons/toggle/toggle_internal.h"
 #include "engine/base/bulk.h"
+#include "engine/base/counted_start.h"
 #include "engine/core/app.h"
 #include "engine/core/gc.h"
 #include "engine/ui/box.h"
@@ -15,11 +15,11 @@ List tglTogglers = qnListMake("QuarnToggle: Togglers", QN_INDEX_FIELD(Toggler, l
 Allocator tglTogglerAllocator =
     qnAllocatorMake("QuarnToggle: Toggler Allocator", sizeof(Toggler), QN_INDEX_FIELD(Toggler, slot), 64, false);
 
-static uint64_t startCount;
-static GCHook* compactHook;
+static CountedStart started{"tglInit", "tglQuit"};
+static GCHook* compactHook;  // compacts the Toggler Allocator while started
 
 // A full swing takes a third of a second.
-static const double kSwingsPerSecond = 3.0;
+static const double SwingsPerSecond = 3.0;
 
 static void showState(Toggler* t) {
     t->knob->fillColour = t->state ? t->onColour : t->offColour;
@@ -49,7 +49,7 @@ void tglSetState(Toggler* t, uint8_t state) {
 static void animateOne(void* item, uint64_t secondsBits) {
     Toggler* t = static_cast<Toggler*>(item);
     if (!t->moving) return;
-    const double d = std::bit_cast<double>(secondsBits) * kSwingsPerSecond;
+    const double d = std::bit_cast<double>(secondsBits) * SwingsPerSecond;
     if (t->state) {
         t->position += d;
         if (t->position >= 1) {
@@ -90,7 +90,7 @@ static Box* makeWithin(Texture* texture, const Box* parent, double x, double y, 
 
 Toggler* tglCreateToggler(const char* text, Box* parent, uint8_t state, double switchStart, Texture* onTexture,
                           Texture* offTexture, uint32_t onColour, uint32_t offColour) {
-    Toggler* t = static_cast<Toggler*>(qnAllocatorTake(&tglTogglerAllocator));
+    Toggler* t = qnAllocatorNew<Toggler>(&tglTogglerAllocator);
     t->onTexture = onTexture;
     t->offTexture = offTexture;
     t->onColour = onColour;
@@ -115,8 +115,6 @@ Toggler* tglCreateToggler(const char* text, Box* parent, uint8_t state, double s
     t->position = t->state;
     showState(t);
 
-    t->moving = 0;
-    t->onChange = nullptr;
     for (Box* b : {t->track, t->knob}) {
         b->onLeftClick = clicked;
         b->userData = t;
@@ -134,18 +132,14 @@ static void destroyToggler(void* item) {
 }
 
 void tglInit() {
-    if (startCount++ > 0) return;
+    if (!qnCountedStart(&started)) return;
     qnAddPreRenderHook(animate);
     qnAddTextureUsedHook(textureUsed);
     compactHook = qnAddGCHook(qnAllocatorCompactHook, &tglTogglerAllocator);
 }
 
 void tglQuit() {
-    if (startCount == 0) {
-        std::printf("<tglInit/tglQuit> No corresponding tglInit for an extra call to tglQuit.\n");
-        return;
-    }
-    if (--startCount > 0) return;
+    if (!qnCountedStop(&started)) return;
     qnRemovePreRenderHook(animate);
     qnRemoveTextureUsedHook(textureUsed);
     qnRemoveGCHook(compactHook);

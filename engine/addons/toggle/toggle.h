@@ -24,20 +24,20 @@ struct Box;
 struct Texture;
 
 struct Toggler {
-    Box* label;                          // the text, left-aligned, at the parent's z
-    Box* track;                          // at the parent's z - 1
-    Box* knob;                           // at the parent's z - 2
-    Texture* onTexture;                  // knob texture when on (may be null); the owner's
-    Texture* offTexture;                 // knob texture when off (may be null); the owner's
-    void (*onChange)(Toggler* toggler);  // null at creation; set by the owner
-    int64_t listIndex;                   // kept by "QuarnToggle: Togglers"
-    int64_t slot;                        // kept by "QuarnToggle: Toggler Allocator"
-    double position;                     // knob position: 0 at the off end, 1 at the on end
-    double offX;                         // the knob's window x at the off end
-    uint32_t onColour;                   // knob fill when on
-    uint32_t offColour;                  // knob fill when off
-    uint8_t state;                       // 1 = on
-    uint8_t moving;                      // the knob is still travelling toward its state's end
+    Box* label = nullptr;                          // the text, left-aligned, at the parent's z
+    Box* track = nullptr;                          // at the parent's z - 1
+    Box* knob = nullptr;                           // at the parent's z - 2
+    Texture* onTexture = nullptr;                  // knob texture when on (may be null); the owner's
+    Texture* offTexture = nullptr;                 // knob texture when off (may be null); the owner's
+    void (*onChange)(Toggler* toggler) = nullptr;  // null at creation; set by the owner
+    int64_t listIndex = 0;                         // kept by "QuarnToggle: Togglers"
+    int64_t slot = 0;                              // kept by "QuarnToggle: Toggler Allocator"
+    double position = 0;                           // knob position: 0 at the off end, 1 at the on end
+    double offX = 0;                               // the knob's window x at the off end
+    uint32_t onColour = 0;                         // knob fill when on
+    uint32_t offColour = 0;                        // knob fill when off
+    uint8_t state = 0;                             // 1 = on
+    uint8_t moving = 0;                            // the knob is still travelling toward its state's end
 };
 
 extern List tglTogglers;               // "QuarnToggle: Togglers"

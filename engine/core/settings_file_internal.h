@@ -4,14 +4,15 @@
 #include <cstdint>
 #include <cstdio>
 
+// What "settings" holds; the defaults stand for a missing file.
 struct SavedSettings {
-    bool fullscreen = false;
-    bool vsync = true;
-    bool muteWhileAway = true;
-    bool maximised = false;
-    int width = 1280;  // window size at creation
-    int height = 720;
-    double masterVolume = 1.0;
+    bool fullscreen = false;    // desktop-resolution fullscreen
+    bool vsync = true;          // buffer swaps wait for the display
+    bool muteWhileAway = true;  // silent while the window lacks focus
+    bool maximised = false;     // the window is maximised (at shutdown) or created so (at start)
+    int width = 1280;           // the window's normal width in pixels
+    int height = 720;           // and height
+    double masterVolume = 1.0;  // the mixer's volume factor, kept in single precision in the file
 };
 
 // Applies every field the file fully holds to *s; the others keep their
