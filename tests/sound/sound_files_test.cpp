@@ -101,6 +101,9 @@ TEST_F(SoundFiles, KnocksGetALittleBrighterUpTheBoard) {
         Loaded sound = load(runFile(SoundFileNames[landingSound(row)]));
         ASSERT_TRUE(sound.ok);
         centroids.push_back(spectralCentroid(sound.samples, 2048, Rate));
+        // Heard the moment it is played, when the coin reaches its cell:
+        // the strike is in the first few milliseconds.
+        EXPECT_EQ(peakBetween(sound.samples, 0, static_cast<size_t>(0.005 * Rate)), peakLevel(sound.samples)) << row;
     }
     for (int row = 1; row < LandingSounds; row++) {
         SCOPED_TRACE(row);
