@@ -1,10 +1,13 @@
 // Sound files made by the tests and benchmarks themselves: SWAG files
-// written byte by byte, and Ogg Vorbis files encoded with libvorbisenc.
+// written byte by byte, and Ogg Vorbis files encoded with libvorbisenc
+// (encodeOgg, the sound generator's own writer).
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "tools/sound/ogg_writer.h"
 
 struct SoundSource;
 
@@ -15,10 +18,6 @@ std::string swagBytes(uint32_t frames, uint32_t rate, uint8_t stereoFlag, const 
 // The stored value whose decoded sample is closest to x (x in [-1, 1)).
 uint16_t swagSample(double x);
 
-// Encodes interleaved float samples as Ogg Vorbis: variable bit rate at
-// `quality` when bitrate is 0, else managed around `bitrate` bits/s.
-bool encodeOgg(const std::string& path, int channels, long rate, const std::vector<float>& interleaved,
-               float quality = 0.6f, long bitrate = 0);
 // A sine of `hz` at amplitude `amp`, `frames` long, at `rate`.
 std::vector<float> sine(double hz, double amp, long rate, size_t frames);
 
