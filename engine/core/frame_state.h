@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/keybind.h"
+#include "engine/ui/geometry.h"
 
 union SDL_Event;
 
@@ -12,13 +13,9 @@ struct FrameState {
     uint64_t frameStart;  // high-resolution counter at the start of the last frame
     double frameTime;     // seconds between the starts of the last two frames
     std::atomic<bool> hasFocus;
-    uint8_t throttleDelay;  // ms slept by the last frame
-    double windowAspect;    // width / height in pixels, taken once per frame
-    float windowAspectF;
-    double inverseAspect;
-    float inverseAspectF;
-    int windowWidth, windowHeight;  // pixels, taken with the aspect
-    double pointerX, pointerY;      // window-relative
+    uint8_t throttleDelay;      // ms slept by the last frame
+    WindowShape window;         // size and aspect, taken once per frame
+    double pointerX, pointerY;  // window-relative
     double caretTimer;
     bool caretVisible;
     void (*captureCallback)(InputKey input);

@@ -10,6 +10,7 @@
 
 #include "engine/base/allocator.h"
 #include "engine/base/list.h"
+#include "engine/ui/geometry.h"
 
 struct Texture;
 
@@ -53,20 +54,10 @@ Box* qnCreateBox(Texture* texture, Texture* hoverTexture);
 // Removes the Box (the last Box takes its registry position) and frees it.
 // Textures, callbacks and userData are left alone.
 void qnDestroyBox(Box* box);
-void qnPlaceBox(Box* box, double x, double y, double w, double h, uint8_t z);
-void qnRotateBox(Box* box, bool rotated, double angle, bool pivotIsCentre, double pivotX, double pivotY);
-// Reads the Box's rectangle as one in the unit square of parent and turns it
-// into window coordinates (the parent's keep-aspect and rotation ignored).
-void qnPlaceBoxWithin(Box* box, const Box* parent);
 // Sets texture and frees the previous one at once if nothing uses it.
 void qnSetBoxTexture(Box* box, Texture* texture);
 // Below 0 gives 0, above 1 gives 255, otherwise 255 * f truncated.
 uint8_t qnFractionToByte(double f);
-
-// The keep-aspect rule: along the window's longer axis, squeeze the
-// rectangle toward the centre line. aspect = window width / height and
-// inverse = 1 / aspect, as the frame step took them.
-void qnKeepAspect(double aspect, double inverse, double* x, double* y, double* w, double* h);
 
 // Colour word bytes.
 constexpr uint8_t qnAlpha(uint32_t colour) { return static_cast<uint8_t>(colour >> 24); }
