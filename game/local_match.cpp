@@ -6,7 +6,6 @@
 
 #include "engine/base/memory.h"
 #include "engine/ui/box.h"
-#include "engine/ui/texture.h"
 #include "game/board_view.h"
 #include "game/look.h"
 #include "game/menu_button.h"

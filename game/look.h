@@ -57,7 +57,7 @@ struct InviteLook {
 };
 constexpr InviteLook InviteOfferLook = {0xff007f7fu, 0xff00ffffu, 0xff003f3fu, 0xff00bfbfu};     // "Invite?"
 constexpr InviteLook InviteReceivedLook = {0xff007f00u, 0xff00ff00u, 0xff003f00u, 0xff00bf00u};  // "Invite Received"
-constexpr uint32_t InviteSentText = 0xff7f3f00u;                                                  // "Invite Sent"
+constexpr uint32_t InviteSentText = 0xff7f3f00u;                                                 // "Invite Sent"
 
 // Where a box goes, as qnPlaceBox takes it: a window-relative rectangle
 // (within a parent box where said) and a depth.
@@ -145,7 +145,7 @@ constexpr Placement NameLabelPlace = {0, 0, 1, 0.0625, LabelZ};   // within the 
 constexpr Placement HeaderLinePlace = {0, 0.0625, 1, 0, LabelZ};  // within the list's area
 constexpr uint64_t PlayerRowsShown = 20;
 constexpr double PlayerListBarWidth = 0.02;
-constexpr Placement PlayerNamePlace = {0, 0, 0.7, 1, LabelZ};        // within a row
+constexpr Placement PlayerNamePlace = {0, 0, 0.7, 1, LabelZ};      // within a row
 constexpr Placement InvitePlace = {0.71, 0.1, 0.28, 0.8, LabelZ};  // within a row
 
 // The online match.
@@ -158,9 +158,7 @@ constexpr Placement BannerPlace = {0, 0, 1, 1, BannerZ};
 Texture* labelText(const char* text, uint32_t colour = LabelColour);
 
 // qnPlaceBox with a Placement.
-inline void placeBox(Box* box, const Placement& place) {
-    qnPlaceBox(box, place.x, place.y, place.w, place.h, place.z);
-}
+inline void placeBox(Box* box, const Placement& place) { qnPlaceBox(box, place.x, place.y, place.w, place.h, place.z); }
 
 // A board piece, arrow or coin: a square of PieceSize at (x, y) that keeps
 // its aspect.

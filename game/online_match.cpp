@@ -5,7 +5,6 @@
 #include "engine/base/text.h"
 #include "engine/core/app.h"
 #include "engine/ui/box.h"
-#include "engine/ui/texture.h"
 #include "game/board_view.h"
 #include "game/lobby_link.h"
 #include "game/lobby_screen.h"

@@ -7,7 +7,6 @@
 #include "engine/addons/scroll/scroll.h"
 #include "engine/base/memory.h"
 #include "engine/ui/box.h"
-#include "engine/ui/texture.h"
 #include "game/lobby_link.h"
 #include "game/lobby_screen.h"
 #include "game/look.h"

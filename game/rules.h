@@ -13,7 +13,7 @@ constexpr int BoardCells = BoardColumns * BoardRows;
 // Cell (column i, row r) is cells[r * 7 + i]; row 0 is the bottom row.
 // A zeroed Board is empty.
 struct Board {
-    Cell cells[BoardCells];
+    Cell cells[BoardCells] = {};  // every cell, empty at first
 };
 
 inline int cellIndex(int column, int row) { return row * BoardColumns + column; }

@@ -1,7 +1,8 @@
 // Boxes: everything the program shows is a rectangle in window-relative
 // coordinates (x right, y down, 0 to 1 across the window) with colours, a
 // texture, rotation and click callbacks. Callers create a Box and then set
-// the fields they need directly.
+// the fields they need directly. Placing and the geometry of a box as drawn
+// are in geometry.h.
 //
 // Colour words are 0xAABBGGRR (bytes red, green, blue, alpha in memory);
 // alpha 0 means the element is not drawn. A lower z lies in front.

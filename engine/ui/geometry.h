@@ -1,9 +1,10 @@
-// Box geometry as pure functions of a box and the window's shape: where the
-// box is drawn, where its texture is fitted, the point it turns about, and
-// whether a point lies in it. Nothing here reads engine state; the engine's
-// own entry points (qnBoxRect, qnTextureRect and qnPointInBox without a
-// shape) pass the shape the frame step took, while tests and tools that
-// draw boxes without the engine pass their own. Any thread.
+// Box geometry as pure functions: placing a box, and, from a box and the
+// window's shape, where the box is drawn, where its texture is fitted, the
+// point it turns about, and whether a point lies in it. Nothing here reads
+// engine state or needs the engine running; the engine's own entry points
+// (qnBoxRect, qnTextureRect and qnPointInBox without a shape) pass the shape
+// the frame step took, while tests and tools that draw boxes without the
+// engine pass their own. Any thread, on boxes no other thread changes.
 #pragma once
 #include <cstdint>
 
