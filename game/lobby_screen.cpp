@@ -93,16 +93,17 @@ void showLobby(bool visible) {
 }
 
 static void setHandlers() {
-    lobbyLink.lobbyHandlers = {};
-    lobbyLink.lobbyHandlers.onPlayerName = handlePlayerName;
-    lobbyLink.lobbyHandlers.onInviteReceived = handleInviteReceived;
-    lobbyLink.lobbyHandlers.onPlayerJoined = handlePlayerJoined;
-    lobbyLink.lobbyHandlers.onPlayerLeft = handlePlayerLeft;
-    lobbyLink.lobbyHandlers.onPlayerStatus = handlePlayerStatus;
-    lobbyLink.lobbyHandlers.onMatchEnd = handleMatchEnd;
-    lobbyLink.lobbyHandlers.onTurn = handleTurn;
-    lobbyLink.lobbyHandlers.onCoinPlaced = handleCoinPlaced;
-    lobbyLink.lobbyHandlers.onMatchStart = handleMatchStart;
+    LobbyHandlers& handlers = lobbyLink.lobbyHandlers;
+    handlers = {};
+    handlers.onPlayerName = handlePlayerName;
+    handlers.onInviteReceived = handleInviteReceived;
+    handlers.onPlayerJoined = handlePlayerJoined;
+    handlers.onPlayerLeft = handlePlayerLeft;
+    handlers.onPlayerStatus = handlePlayerStatus;
+    handlers.onMatchEnd = handleMatchEnd;
+    handlers.onTurn = handleTurn;
+    handlers.onCoinPlaced = handleCoinPlaced;
+    handlers.onMatchStart = handleMatchStart;
 }
 
 static void buildLobby() {

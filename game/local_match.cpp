@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "engine/base/memory.h"
 #include "engine/ui/box.h"
@@ -65,7 +64,7 @@ void dropCoin(Box* arrow) {
 
 void replayMatch(Box*) {
     localMatch.resultBox->visible = false;
-    std::memset(localMatch.board, 0, sizeof(Board));
+    *localMatch.board = Board{};
     localMatch.blueToMove = false;
     localMatch.outcome = MatchPlaying;
     showColumnArrows(true);
@@ -86,7 +85,7 @@ void buildLocalMatch() {
     localMatch.resultBox->visible = false;
 
     localMatch.board = static_cast<Board*>(qnAlloc(sizeof(Board)));
-    std::memset(localMatch.board, 0, sizeof(Board));
+    *localMatch.board = Board{};
     localMatch.blueToMove = false;
     localMatch.outcome = MatchPlaying;
     boardView.fallingCoin = nullptr;

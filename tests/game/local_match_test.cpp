@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/core/app.h"
 #include "engine/ui/box.h"
@@ -121,6 +123,40 @@ TEST_F(LocalMatchTest, TurnsAlternateStartingWithRed) {
     }
     EXPECT_EQ(red, 2);
     EXPECT_EQ(blue, 1);
+}
+
+TEST_F(LocalMatchTest, TheFrameLiesWhereTheBoardPutsIt) {
+    // Squares column by column, each from the top line; left then right
+    // sides; then the corners on the end pieces of each side. Places are
+    // computed here as the board computes them, so they must match exactly.
+    struct Piece {
+        std::string image;
+        double x, y;
+    };
+    std::vector<Piece> want;
+    for (int i = 0; i < 7; i++)
+        for (int j = 0; j < 6; j++) want.push_back({"rd/square.png", 0.15 + 0.1 * i, 0.2 + 0.1 * j});
+    for (int j = 0; j < 6; j++) want.push_back({"rd/leftside.png", 0.05, 0.2 + 0.1 * j});
+    for (int j = 0; j < 6; j++) want.push_back({"rd/rightside.png", 0.85, 0.2 + 0.1 * j});
+    want.push_back({"rd/topleft.png", 0.05, 0.2});
+    want.push_back({"rd/topright.png", 0.85, 0.2});
+    want.push_back({"rd/bottomleft.png", 0.05, 0.7});
+    want.push_back({"rd/bottomright.png", 0.85, 0.7});
+    ASSERT_EQ(std::size(boardView.framePieces), want.size());
+    for (size_t n = 0; n < want.size(); n++) {
+        SCOPED_TRACE(n);
+        const Box* piece = boardView.framePieces[n];
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(textureKey(piece), want[n].image);
+        EXPECT_EQ(piece->x, want[n].x);
+        EXPECT_EQ(piece->y, want[n].y);
+        EXPECT_EQ(piece->w, 0.1);
+        EXPECT_EQ(piece->h, 0.1);
+        EXPECT_EQ(piece->z, 64);
+        EXPECT_TRUE(piece->keepAspect);
+        // Only the squares are outlined, in gold.
+        EXPECT_EQ(piece->borderColour, n < 42 ? 0xff59c8eeu : 0u);
+    }
 }
 
 TEST_F(LocalMatchTest, CoinFallsWithTheFrameTimeAndStopsExactlyInItsCell) {
