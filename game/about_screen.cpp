@@ -8,6 +8,7 @@
 #endif
 
 #include "engine/ui/box.h"
+#include "game/look.h"
 #include "game/menu_button.h"
 #include "game/screen.h"
 
@@ -50,8 +51,8 @@ void openEnetLicense() {
 
 void runAboutScreen() {
     backFlag = 0;
-    Box* license = createMenuButton("ENet License", 0.3, 0.475, 0.4, 0.05, 30, showLicense);
-    Box* back = createMenuButton("Back", 0.4, 0.55, 0.2, 0.05, 30, goBack);
+    Box* license = createMenuButton(LicenseButton, showLicense);
+    Box* back = createMenuButton(AboutBackButton, goBack);
 
     while (screenStep(&backFlag)) {}
 

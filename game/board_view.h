@@ -1,23 +1,33 @@
 // What every match screen shows of the board: the frame, the seven column
 // arrows, the coin boxes and the one coin that falls. The local match and
-// the online match both use it; neither keeps rules here.
+// the online match both use it; neither keeps rules here. Where each piece
+// goes is the look's (game/look.h).
 #pragma once
 #include "engine/base/list.h"
+#include "game/look.h"
 #include "game/rules.h"
 
 struct Box;
 
-// Every coin box on the board ("Coins": no index field, unordered).
-extern List Coins;
-// The coin that is falling, or null, and the y at which it stops.
-extern Box* fallingCoin;
-extern double fallTarget;
-// One arrow per column, in column order; null while no match screen has
-// them.
-extern Box* columnArrows[BoardColumns];
+// The board's boxes while a match screen shows them.
+struct BoardView {
+    // Every coin box on the board ("Coins": no index field, unordered).
+    List coins = qnListMake("Coins", QN_NO_INDEX, false, 8, true);
+    // The coin that is falling, or null.
+    Box* fallingCoin = nullptr;
+    // The y at which the falling coin stops.
+    double fallTarget = 0.0;
+    // One arrow per column, in column order; null while no match screen
+    // has them.
+    Box* columnArrows[BoardColumns] = {};
+    // The frame's pieces in the order of BoardFrame; null while not built.
+    Box* framePieces[FramePieceCount] = {};
+};
 
-// The 58 frame pieces: a square per cell, side pieces and corners, at z 64
-// (in front of the coins, which show through the squares' holes).
+extern BoardView boardView;
+
+// The 58 frame pieces of BoardFrame at FrameZ (in front of the coins,
+// which show through the squares' holes).
 void buildBoardFrame();
 void showBoardFrame(bool visible);
 void destroyBoardFrame();
@@ -43,8 +53,3 @@ void clearCoins();
 // down by 4 window heights per second of the last frame, and stops exactly
 // at its target.
 void advanceFallingCoin();
-
-// Where things are, window-relative (before the keep-aspect rule).
-constexpr double boardCellX(int column) { return 0.15 + 0.1 * column; }
-constexpr double boardCellY(int row) { return 0.7 - 0.1 * row; }
-constexpr double arrowY = 0.1;

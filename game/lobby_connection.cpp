@@ -16,7 +16,7 @@
 #include "game/lobby_link.h"
 #include "game/protocol.h"
 
-LobbyConnection lobbyConnection = {};
+LobbyConnection lobbyConnection;
 
 void enetUnavailable() {
     qnShowErrorBox("Could not initialize ENet.", "Networking capabilities unavailable.");
@@ -92,8 +92,8 @@ void connectResolved() {
     const std::shared_ptr<Resolution> r = std::move(pendingResolution);
     lobbyConnection.state = LinkFailed;
     if (!r->resolved) return;
-    lobbyPeer = enet_host_connect(lobbyConnection.host, &r->address, LobbyChannels, 0);
-    if (lobbyPeer) lobbyConnection.state = LinkConnecting;
+    lobbyLink.lobbyPeer = enet_host_connect(lobbyConnection.host, &r->address, LobbyChannels, 0);
+    if (lobbyLink.lobbyPeer) lobbyConnection.state = LinkConnecting;
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ void startLobbyConnection(const char* hostText) {
     lobbyConnection = {};
     lobbyConnection.enetStarted = true;
     lobbyConnection.state = LinkFailed;
-    lobbyPeer = nullptr;
+    lobbyLink.lobbyPeer = nullptr;
     lobbyConnection.host = enet_host_create(nullptr, 1, LobbyChannels, 0, 0);
     if (!lobbyConnection.host) return;
     if (!hostText) hostText = "";
@@ -118,7 +118,7 @@ void startLobbyConnection(const char* hostText) {
     if (lobbyResolveWaitSeconds > 0 && resolutionDone(lobbyResolveWaitSeconds)) connectResolved();
 }
 
-uint8_t serviceLobbyConnection() {
+ServiceResult serviceLobbyConnection() {
     ENetHost* host = lobbyConnection.host;
     if (!host) return ServiceQuiet;
     if (lobbyConnection.state == LinkResolving) {
@@ -139,7 +139,7 @@ uint8_t serviceLobbyConnection() {
         case ENET_EVENT_TYPE_DISCONNECT:
             // ENet has reset the peer already: nothing is sent back.
             lobbyConnection.state = lobbyConnection.state == LinkConnecting ? LinkFailed : LinkClosed;
-            lobbyPeer = nullptr;
+            lobbyLink.lobbyPeer = nullptr;
             return ServiceDisconnected;
         case ENET_EVENT_TYPE_RECEIVE:
             if (lobbyConnection.state == LinkConnected) dispatchLobbyMessage(event.packet);
@@ -154,8 +154,8 @@ uint8_t serviceLobbyConnection() {
 void endLobbyConnection() {
     if (!lobbyConnection.enetStarted) return;
     const bool clientLeaves = lobbyConnection.state == LinkConnecting || lobbyConnection.state == LinkConnected;
-    if (clientLeaves && lobbyPeer) enet_peer_disconnect_now(lobbyPeer, 0);
-    lobbyPeer = nullptr;
+    if (clientLeaves && lobbyLink.lobbyPeer) enet_peer_disconnect_now(lobbyLink.lobbyPeer, 0);
+    lobbyLink.lobbyPeer = nullptr;
     pendingResolution.reset();
     if (lobbyConnection.host) enet_host_destroy(lobbyConnection.host);
     enet_deinitialize();

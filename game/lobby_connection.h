@@ -2,13 +2,15 @@
 // ENet is started afresh for each visit, the client host has room for one
 // peer on 4 channels, it is serviced once per frame without ever waiting,
 // and everything is shut down when the visit ends. The server's peer is
-// lobbyPeer (lobby_link.h) while there is one.
+// lobbyLink.lobbyPeer (lobby_link.h) while there is one.
 #pragma once
 #include <enet/enet.h>
-#include <stddef.h>
-#include <stdint.h>
 
-enum : uint8_t {
+#include <cstddef>
+#include <cstdint>
+
+// Where the connection stands.
+enum LinkState : uint8_t {
     LinkIdle = 0,        // not started, or ended
     LinkConnecting = 1,  // host made, connection asked for
     LinkConnected = 2,   // the server answered
@@ -22,15 +24,15 @@ enum : uint8_t {
 extern double lobbyResolveWaitSeconds;
 
 struct LobbyConnection {
-    ENetHost* host;
-    uint8_t state;
-    bool enetStarted;
+    ENetHost* host = nullptr;    // the client host while a visit lasts, else null
+    LinkState state = LinkIdle;  // where the connection stands
+    bool enetStarted = false;    // ENet was started for this visit and is to be shut down
 };
 
 extern LobbyConnection lobbyConnection;
 
 // What a service of the host ended on.
-enum : uint8_t {
+enum ServiceResult : uint8_t {
     ServiceQuiet = 0,         // the host has nothing more to report
     ServiceConnected = 1,     // the connection was just made
     ServiceDisconnected = 2,  // it just failed or was ended by the server
@@ -57,7 +59,7 @@ void startLobbyConnection(const char* hostText);
 // event (while the name is being looked up: nothing, until it is done). Received messages go to dispatchLobbyMessage
 // while connected. A connect or disconnect event ends the service at once, so that the caller can build or tear down
 // its screen before later events are handled; call again to go on.
-uint8_t serviceLobbyConnection();
+ServiceResult serviceLobbyConnection();
 
 // Ends the visit: a connection still asked for or made is the client
 // leaving, and the server is told at once (disconnect now); after a failure

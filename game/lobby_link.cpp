@@ -1,14 +1,13 @@
 #include "game/lobby_link.h"
 
-ENetPeer* lobbyPeer = nullptr;
-LobbyHandlers lobbyHandlers = {};
+LobbyLink lobbyLink;
 
 bool sendLobbyMessage(const void* bytes, size_t count) {
-    if (!lobbyPeer) return false;
+    if (!lobbyLink.lobbyPeer) return false;
     ENetPacket* packet = enet_packet_create(bytes, count, ENET_PACKET_FLAG_RELIABLE);
     if (!packet) return false;
     // ENet takes the packet only when the send succeeds.
-    if (enet_peer_send(lobbyPeer, 0, packet) < 0) {
+    if (enet_peer_send(lobbyLink.lobbyPeer, 0, packet) < 0) {
         enet_packet_destroy(packet);
         return false;
     }
@@ -16,5 +15,5 @@ bool sendLobbyMessage(const void* bytes, size_t count) {
 }
 
 void dispatchLobbyMessage(const ENetPacket* packet) {
-    dispatchLobbyBytes(packet->data, packet->dataLength, &lobbyHandlers);
+    dispatchLobbyBytes(packet->data, packet->dataLength, &lobbyLink.lobbyHandlers);
 }

@@ -7,15 +7,19 @@
 
 #include "game/protocol.h"
 
-// The server's peer while connected, else null. Set by the code that makes
-// and ends the connection.
-extern ENetPeer* lobbyPeer;
+// The client's end of the link, as the screens and the connection see it.
+struct LobbyLink {
+    // The server's peer while connected, else null. Set by the code that
+    // makes and ends the connection.
+    ENetPeer* lobbyPeer = nullptr;
+    // Handlers of the server's messages; the lobby and match screens fill
+    // them in. Unset handlers are skipped.
+    LobbyHandlers lobbyHandlers = {};
+};
 
-// Handlers of the server's messages; the lobby and match screens fill them
-// in. Unset handlers are skipped.
-extern LobbyHandlers lobbyHandlers;
+extern LobbyLink lobbyLink;
 
-// Queues the bytes as one reliable packet to lobbyPeer on channel 0; ENet
+// Queues the bytes as one reliable packet to lobbyLink.lobbyPeer on channel 0; ENet
 // sends it at the next service of the host. False (nothing queued) with no
 // peer or when ENet refuses the packet.
 bool sendLobbyMessage(const void* bytes, size_t count);

@@ -13,14 +13,13 @@
 #include "game/entry.h"
 #include "game/lobby_connection.h"
 #include "game/lobby_link.h"
+#include "game/look.h"
 #include "game/menu_button.h"
 #include "game/online_match.h"
 #include "game/player_list.h"
 #include "game/screen.h"
 
-LobbyScreen lobby = {};
-
-static Texture* whiteText(const char* text) { return qnRenderText(text, 0xffffffffu, qnLabelFont()); }
+LobbyScreen lobby;
 
 static void cancel(Box*) { lobby.cancelFlag = 1; }
 static void goBack(Box*) { lobby.backFlag = 1; }
@@ -31,12 +30,12 @@ void startLobby() {
     lobby = {};
     startLobbyConnection(lobbyHost);
 
-    lobby.statusText = qnCreateBox(whiteText("Connecting to lobby server..."), nullptr);
-    qnPlaceBox(lobby.statusText, 0, 0.57, 1, 0.06, 30);
-    lobby.spinner = qnCreateBox(qnLoadImage("rd/spinner2.png"), nullptr);
-    qnPlaceBox(lobby.spinner, 0.45, 0.45, 0.1, 0.1, 30);
+    lobby.statusText = qnCreateBox(labelText(ConnectingText), nullptr);
+    placeBox(lobby.statusText, StatusPlace);
+    lobby.spinner = qnCreateBox(qnLoadImage(SpinnerImage), nullptr);
+    placeBox(lobby.spinner, SpinnerPlace);
     qnRotateBox(lobby.spinner, true, 0, true, 0, 0);
-    lobby.cancelButton = createMenuButton("Cancel", 0.4, 0.65, 0.2, 0.05, 30, cancel);
+    lobby.cancelButton = createMenuButton(CancelButton, cancel);
     lobby.cancelFlag = 0;
     lobby.face = LobbyConnecting;
 }
@@ -49,9 +48,9 @@ static void destroyConnectingBoxes() {
 }
 
 static void showFailure() {
-    lobby.statusText->texture = qnRenderText("Unable to connect.", 0xff0000ffu, qnLabelFont());
-    lobby.cross = qnCreateBox(qnRenderText("X", 0xff0000ffu, qnLabelFont()), nullptr);
-    qnPlaceBox(lobby.cross, 0, 0, 1, 1, 29);
+    lobby.statusText->texture = labelText(FailureText, FailureColour);
+    lobby.cross = qnCreateBox(labelText(CrossText, FailureColour), nullptr);
+    placeBox(lobby.cross, CrossPlace);
     qnPlaceBoxWithin(lobby.cross, lobby.spinner);
     lobby.fade = 1.0;
     lobby.face = LobbyFailed;
@@ -65,7 +64,7 @@ static void changeName(Box*) {
 }
 
 static void showChosenName() {
-    lobby.nameLabel->texture = whiteText(lobby.chosenName ? lobby.chosenName : "(using default name)");
+    lobby.nameLabel->texture = labelText(lobby.chosenName ? lobby.chosenName : DefaultNameText);
 }
 
 void commitName(TypingBox* typing) {
@@ -93,16 +92,17 @@ void showLobby(bool visible) {
 }
 
 static void setHandlers() {
-    lobbyHandlers = {};
-    lobbyHandlers.onPlayerName = handlePlayerName;
-    lobbyHandlers.onInviteReceived = handleInviteReceived;
-    lobbyHandlers.onPlayerJoined = handlePlayerJoined;
-    lobbyHandlers.onPlayerLeft = handlePlayerLeft;
-    lobbyHandlers.onPlayerStatus = handlePlayerStatus;
-    lobbyHandlers.onMatchEnd = handleMatchEnd;
-    lobbyHandlers.onTurn = handleTurn;
-    lobbyHandlers.onCoinPlaced = handleCoinPlaced;
-    lobbyHandlers.onMatchStart = handleMatchStart;
+    LobbyHandlers& handlers = lobbyLink.lobbyHandlers;
+    handlers = {};
+    handlers.onPlayerName = handlePlayerName;
+    handlers.onInviteReceived = handleInviteReceived;
+    handlers.onPlayerJoined = handlePlayerJoined;
+    handlers.onPlayerLeft = handlePlayerLeft;
+    handlers.onPlayerStatus = handlePlayerStatus;
+    handlers.onMatchEnd = handleMatchEnd;
+    handlers.onTurn = handleTurn;
+    handlers.onCoinPlaced = handleCoinPlaced;
+    handlers.onMatchStart = handleMatchStart;
 }
 
 static void buildLobby() {
@@ -112,26 +112,26 @@ static void buildLobby() {
     lobby.inMatch = false;
 
     Box* area = qnCreateBox(nullptr, nullptr);
-    qnPlaceBox(area, 0.25, 0, 0.75, 1, 50);
+    placeBox(area, PlayerListPlace);
     lobby.playersArea = area;
 
-    lobby.backButton = createMenuButton("Back to Main Menu", 0.01, 0.94, 0.23, 0.05, 30, goBack);
+    lobby.backButton = createMenuButton(LobbyBackButton, goBack);
     lobby.backFlag = 0;
-    lobby.changeNameButton = createMenuButton("Change Name", 0.01, 0.01, 0.23, 0.05, 30, changeName);
+    lobby.changeNameButton = createMenuButton(ChangeNameButton, changeName);
 
     Box* nameBox = qnCreateBox(nullptr, nullptr);
-    nameBox->fillColour = 0xff000000u;
-    nameBox->borderColour = 0xffffffffu;
-    qnPlaceBox(nameBox, 0.05, 0.45, 0.9, 0.1, 29);
+    nameBox->fillColour = NameBoxFill;
+    nameBox->borderColour = NameBoxOutline;
+    placeBox(nameBox, NameBoxPlace);
     lobby.nameTyping = qnCreateTypingBox(nameBox, false);
     lobby.nameTyping->onCommit = commitName;
     nameBox->visible = false;
 
-    lobby.nameLabel = qnCreateBox(whiteText("(using default name)"), nullptr);
-    qnPlaceBox(lobby.nameLabel, 0, 0, 1, 0.0625, 40);
+    lobby.nameLabel = qnCreateBox(labelText(DefaultNameText), nullptr);
+    placeBox(lobby.nameLabel, NameLabelPlace);
     lobby.headerLine = qnCreateBox(nullptr, nullptr);
-    lobby.headerLine->borderColour = 0xff2f2f2fu;
-    qnPlaceBox(lobby.headerLine, 0, 0.0625, 1, 0, 40);
+    lobby.headerLine->borderColour = HeaderLine;
+    placeBox(lobby.headerLine, HeaderLinePlace);
 
     // The label takes the top of the area, the line lies under it, and the
     // list gets the rest.
@@ -140,10 +140,10 @@ static void buildLobby() {
     area->y += lobby.nameLabel->h;
     area->h -= lobby.nameLabel->h;
 
-    lobby.scroll = scrCreateScroll(area, 20, 0.02);
+    lobby.scroll = scrCreateScroll(area, PlayerRowsShown, PlayerListBarWidth);
     lobby.scroll->onUpdate = layoutPlayerRows;
-    area->fillColour = 0x601f1f1fu;
-    lobby.nameLabel->fillColour = 0x601f1f1fu;
+    area->fillColour = ListShade;
+    lobby.nameLabel->fillColour = ListShade;
 
     setHandlers();
     lobby.face = LobbyShown;
@@ -158,7 +158,7 @@ static void leaveLobbyShown() {
     qnListDestroyAll(&Players, [](void* entry) { removePlayer(static_cast<PlayerEntry*>(entry)); });
     scrDestroyScroll(lobby.scroll);
     qnDestroyTypingBox(lobby.nameTyping);
-    lobbyHandlers = {};
+    lobbyLink.lobbyHandlers = {};
     std::free(lobby.chosenName);
 }
 
@@ -211,8 +211,9 @@ bool stepLobby() {
     switch (lobby.face) {
     case LobbyConnecting: return stepConnecting();
     case LobbyFailed: return stepFailed();
-    default: return stepShown();
+    case LobbyShown: break;
     }
+    return stepShown();
 }
 
 void leaveLobby() {
@@ -222,7 +223,7 @@ void leaveLobby() {
         qnDestroyBox(lobby.cross);
         destroyConnectingBoxes();
         break;
-    default: leaveLobbyShown(); break;
+    case LobbyShown: leaveLobbyShown(); break;
     }
     endLobbyConnection();
     lobby = {};

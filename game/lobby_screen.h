@@ -11,30 +11,30 @@ struct Scroll;
 struct TypingBox;
 
 // Which of its three faces the screen shows.
-enum : uint8_t { LobbyConnecting = 0, LobbyFailed = 1, LobbyShown = 2 };
+enum LobbyFace : uint8_t { LobbyConnecting = 0, LobbyFailed = 1, LobbyShown = 2 };
 
 struct LobbyScreen {
-    uint8_t face;        // LobbyConnecting, LobbyFailed or LobbyShown
-    uint8_t cancelFlag;  // "Cancel" on the connecting and failure screens
-    uint8_t backFlag;    // "Back to Main Menu" in the lobby
+    LobbyFace face = LobbyConnecting;  // the face shown
+    uint8_t cancelFlag = 0;            // "Cancel" on the connecting and failure screens
+    uint8_t backFlag = 0;              // "Back to Main Menu" in the lobby
 
     // Connecting and failure screens.
-    Box* statusText;  // "Connecting to lobby server...", then "Unable to connect."
-    Box* spinner;
-    Box* cancelButton;
-    Box* cross;   // the red "X" over the spinner once the connection failed
-    double fade;  // the failed spinner's opacity, 1 down to 0 in a second
+    Box* statusText = nullptr;    // "Connecting to lobby server...", then "Unable to connect."
+    Box* spinner = nullptr;       // turns while the connection is made; fades once it failed
+    Box* cancelButton = nullptr;  // "Cancel": back to the main menu
+    Box* cross = nullptr;         // the red "X" over the spinner once the connection failed
+    double fade = 0.0;            // the failed spinner's opacity, 1 down to 0 in a second
 
     // The lobby.
-    Box* playersArea;
-    Box* backButton;
-    Box* changeNameButton;
-    TypingBox* nameTyping;  // on the name box, where a new name is typed
-    Box* nameLabel;         // the shown name, or "(using default name)"
-    Box* headerLine;
-    Scroll* scroll;    // one row per entry of Players, 20 shown at once
-    char* chosenName;  // last confirmed name; null: the server's default
-    bool inMatch;      // an online match is on the screen
+    Box* playersArea = nullptr;       // the list's area, below the shown name
+    Box* backButton = nullptr;        // "Back to Main Menu"
+    Box* changeNameButton = nullptr;  // "Change Name": opens the name box
+    TypingBox* nameTyping = nullptr;  // on the name box, where a new name is typed
+    Box* nameLabel = nullptr;         // the shown name, or "(using default name)"
+    Box* headerLine = nullptr;        // the line under the shown name
+    Scroll* scroll = nullptr;         // one row per entry of Players, 20 shown at once
+    char* chosenName = nullptr;       // last confirmed name; null: the server's default
+    bool inMatch = false;             // an online match is on the screen
 };
 
 extern LobbyScreen lobby;

@@ -2,30 +2,28 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "engine/base/memory.h"
 #include "engine/ui/box.h"
-#include "engine/ui/texture.h"
 #include "game/board_view.h"
+#include "game/look.h"
 #include "game/menu_button.h"
 #include "game/screen.h"
 
-LocalMatch localMatch = {};
+LocalMatch localMatch;
 uint32_t blueWins = 0, redWins = 0;
 
-static uint8_t mover() { return localMatch.blueToMove ? CellBlue : CellRed; }
+static Cell mover() { return localMatch.blueToMove ? CellBlue : CellRed; }
 
 static void showResult(const char* text) {
-    localMatch.resultBox->texture = qnRenderText(text, 0xffffffffu, qnLabelFont());
+    localMatch.resultBox->texture = labelText(text);
     localMatch.resultBox->visible = true;
 }
 
 void updateScoreText() {
     char text[64];
-    std::snprintf(text, sizeof text, "Blue: %u | Red: %u", static_cast<unsigned>(blueWins),
-                  static_cast<unsigned>(redWins));
-    localMatch.scoreBox->texture = qnRenderText(text, 0xffffffffu, qnLabelFont());
+    std::snprintf(text, sizeof text, ScoreFormat, static_cast<unsigned>(blueWins), static_cast<unsigned>(redWins));
+    localMatch.scoreBox->texture = labelText(text);
 }
 
 static void endWithWin() {
@@ -47,7 +45,7 @@ static void endWithDraw() {
 
 void dropCoin(Box* arrow) {
     const int column = arrowColumn(arrow);
-    if (fallingCoin || column < 0) return;
+    if (boardView.fallingCoin || column < 0) return;
     const int row = dropIntoColumn(localMatch.board, column, mover());
     if (row < 0) {
         arrow->visible = false;
@@ -66,7 +64,7 @@ void dropCoin(Box* arrow) {
 
 void replayMatch(Box*) {
     localMatch.resultBox->visible = false;
-    std::memset(localMatch.board, 0, sizeof(Board));
+    *localMatch.board = Board{};
     localMatch.blueToMove = false;
     localMatch.outcome = MatchPlaying;
     showColumnArrows(true);
@@ -78,24 +76,24 @@ static void goBack(Box*) { localMatch.backFlag = 1; }
 
 void buildLocalMatch() {
     localMatch.scoreBox = qnCreateBox(nullptr, nullptr);
-    qnPlaceBox(localMatch.scoreBox, 0, 0.9, 1, 0.05, 40);
+    placeBox(localMatch.scoreBox, ScorePlace);
     updateScoreText();
 
     localMatch.resultBox = qnCreateBox(nullptr, nullptr);
-    qnPlaceBox(localMatch.resultBox, 0, 0, 1, 1, 29);
+    placeBox(localMatch.resultBox, LocalResultPlace);
     localMatch.resultBox->onLeftClick = replayMatch;
     localMatch.resultBox->visible = false;
 
     localMatch.board = static_cast<Board*>(qnAlloc(sizeof(Board)));
-    std::memset(localMatch.board, 0, sizeof(Board));
+    *localMatch.board = Board{};
     localMatch.blueToMove = false;
     localMatch.outcome = MatchPlaying;
-    fallingCoin = nullptr;
+    boardView.fallingCoin = nullptr;
 
     buildBoardFrame();
     createColumnArrows(dropCoin);
 
-    localMatch.backButton = createMenuButton("Back to Main Menu", 0.01, 0.94, 0.23, 0.05, 28, goBack);
+    localMatch.backButton = createMenuButton(LocalBackButton, goBack);
     localMatch.backFlag = 0;
 }
 

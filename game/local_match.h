@@ -7,18 +7,19 @@
 
 struct Box;
 
-enum : uint8_t { MatchPlaying = 0, MatchWon = 1, MatchDrawn = 2 };
+// How the match shown stands.
+enum MatchOutcome : uint8_t { MatchPlaying = 0, MatchWon = 1, MatchDrawn = 2 };
 
 // The screen's state while it is shown (built by buildLocalMatch, torn
 // down by leaveLocalMatch).
 struct LocalMatch {
-    Board* board;  // allocated zeroed when the screen is built
-    bool blueToMove;
-    uint8_t outcome;   // MatchPlaying, MatchWon or MatchDrawn
-    uint8_t backFlag;  // set by "Back to Main Menu"
-    Box* scoreBox;
-    Box* resultBox;  // covers the window while the match is over
-    Box* backButton;
+    Board* board = nullptr;               // allocated zeroed when the screen is built
+    bool blueToMove = false;              // blue moves next; red starts every match
+    MatchOutcome outcome = MatchPlaying;  // whether the match is still played, won or drawn
+    uint8_t backFlag = 0;                 // set by "Back to Main Menu"
+    Box* scoreBox = nullptr;              // "Blue: <wins> | Red: <wins>" under the board
+    Box* resultBox = nullptr;             // covers the window while the match is over
+    Box* backButton = nullptr;            // "Back to Main Menu", in front of the result
 };
 
 extern LocalMatch localMatch;

@@ -4,13 +4,14 @@
 #include "engine/addons/scroll/scroll.h"
 #include "engine/core/app.h"
 #include "game/entry.h"
+#include "game/look.h"
 #include "game/main_menu.h"
 
 int main(int argc, char** argv) {
     lobbyHost = lobbyHostFromArguments(argc, argv);
     qnInit("Rowdrop");
     scrInit();
-    optInit(0xff4f4f4f, 0xff2f2f2f, 0xffffffff, 0xbfff7f3f);
+    optInit(PauseBackdrop, PausePanel, PauseLabel, PauseHighlight);
     optInitFramerate();
     optSetExitButton(false);
     while (!qnQuitRequested()) runMainMenu();

@@ -3,10 +3,11 @@
 #pragma once
 #include <cstdint>
 
-enum : uint8_t { MenuNone = 0, MenuOnline = 1, MenuLocal = 2, MenuAbout = 3 };
+// What the menu was told to do.
+enum MenuChoice : uint8_t { MenuNone = 0, MenuOnline = 1, MenuLocal = 2, MenuAbout = 3 };
 
-// What the menu was told to do; MenuNone while it waits (and on quit).
-extern uint8_t MenuChoice;
+// The last choice; MenuNone while the menu waits (and on quit).
+extern MenuChoice menuChoice;
 
 // Builds the menu, runs it, destroys it, then runs the chosen screen and
 // returns when that screen returns (at once when quit was requested).

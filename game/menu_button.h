@@ -1,8 +1,8 @@
-// The look of every text button of the game: a white label in a light grey
-// outline that fills dark red, outlined white, under the pointer.
+// Every text button of the game: its label where its layout puts it, in the
+// button look of game/look.h, calling onClick when clicked.
 #pragma once
-#include <cstdint>
 
 struct Box;
+struct ButtonLayout;
 
-Box* createMenuButton(const char* label, double x, double y, double w, double h, uint8_t z, void (*onClick)(Box* box));
+Box* createMenuButton(const ButtonLayout& layout, void (*onClick)(Box* box));

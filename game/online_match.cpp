@@ -5,22 +5,19 @@
 #include "engine/base/text.h"
 #include "engine/core/app.h"
 #include "engine/ui/box.h"
-#include "engine/ui/texture.h"
 #include "game/board_view.h"
 #include "game/lobby_link.h"
 #include "game/lobby_screen.h"
+#include "game/look.h"
 #include "game/player_list.h"
 
-OnlineMatch onlineMatch = {};
-double bannerTime = 0.0;
-
-static Texture* whiteText(const char* text) { return qnRenderText(text, 0xffffffffu, qnLabelFont()); }
+OnlineMatch onlineMatch;
 
 void buildOnlineMatch() {
     Box* result = qnCreateBox(nullptr, nullptr);
-    qnPlaceBox(result, 0, 0, 1, 1, 29);
-    result->fillColour = 0x5d5d5d5du;
-    result->borderColour = 0x7f7f7f7fu;
+    placeBox(result, OnlineResultPlace);
+    result->fillColour = ResultFill;
+    result->borderColour = ResultOutline;
     result->onLeftClick = returnToLobby;
     result->visible = false;
     onlineMatch.resultBox = result;
@@ -32,10 +29,10 @@ void buildOnlineMatch() {
 
     // No click callback: clicks pass through the banner to the arrows.
     Box* banner = qnCreateBox(nullptr, nullptr);
-    qnPlaceBox(banner, 0, 0, 1, 1, 48);
+    placeBox(banner, BannerPlace);
     banner->visible = false;
     onlineMatch.matchBanner = banner;
-    fallingCoin = nullptr;
+    boardView.fallingCoin = nullptr;
 }
 
 void destroyOnlineMatch() {
@@ -50,10 +47,10 @@ void destroyOnlineMatch() {
 
 void advanceBanner() {
     Box* banner = onlineMatch.matchBanner;
-    bannerTime += qnFrameTime();
-    if (bannerTime < 2.0) banner->textureMask = qnWithAlpha(banner->textureMask, 255);
-    else if (bannerTime < 3.0)
-        banner->textureMask = qnWithAlpha(banner->textureMask, qnFractionToByte(3.0 - bannerTime));
+    double& time = onlineMatch.bannerTime;
+    time += qnFrameTime();
+    if (time < 2.0) banner->textureMask = qnWithAlpha(banner->textureMask, 255);
+    else if (time < 3.0) banner->textureMask = qnWithAlpha(banner->textureMask, qnFractionToByte(3.0 - time));
     else banner->visible = false;
     banner->fillColour = qnWithAlpha(banner->fillColour, qnAlpha(banner->textureMask));
 }
@@ -96,12 +93,12 @@ void handleMatchStart(bool playingBlue, PlayerId opponent) {
 
     Box* banner = onlineMatch.matchBanner;
     char* text = bannerText(playingBlue, entry->name);
-    banner->texture = whiteText(text);
+    banner->texture = labelText(text);
     std::free(text);
-    banner->fillColour = playingBlue ? 0xffff0000u : 0xff0000ffu;
+    banner->fillColour = playingBlue ? BlueBannerFill : RedBannerFill;
     banner->textureMask = qnWithAlpha(banner->textureMask, 255);
     banner->visible = true;
-    bannerTime = 0.0;
+    onlineMatch.bannerTime = 0.0;
 
     lobby.inMatch = true;
     showBoardFrame(true);
@@ -126,7 +123,7 @@ void handleCoinPlaced(uint8_t column, uint8_t row, bool blue) {
 
 void handleMatchEnd(LobbyResult result) {
     if (!lobby.inMatch) return;
-    onlineMatch.resultBox->texture = whiteText(lobbyResultText(result));
+    onlineMatch.resultBox->texture = labelText(lobbyResultText(result));
     onlineMatch.resultBox->visible = true;
     showColumnArrows(false);
 }

@@ -11,15 +11,15 @@
 struct Box;
 
 struct OnlineMatch {
-    bool playingBlue;  // this client's colour, from the last MsgMatchStart
-    Box* resultBox;    // covers the window with the result once the match ends
-    Box* matchBanner;  // covers the window with the colours as the match starts
+    bool playingBlue = false;    // this client's colour, from the last MsgMatchStart
+    Box* resultBox = nullptr;    // covers the window with the result once the match ends
+    Box* matchBanner = nullptr;  // covers the window with the colours as the match starts
+    // Seconds since the banner was last shown; counts from the program's
+    // start while no match has started. Survives leaving the lobby.
+    double bannerTime = 0.0;
 };
 
 extern OnlineMatch onlineMatch;
-// Seconds since the banner was last shown; counts from the program's start
-// while no match has started.
-extern double bannerTime;
 
 // Made with the lobby, all invisible: the result box, the board frame, the
 // seven arrows (a click sends the column) and the banner.

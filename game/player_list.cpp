@@ -7,13 +7,11 @@
 #include "engine/addons/scroll/scroll.h"
 #include "engine/base/memory.h"
 #include "engine/ui/box.h"
-#include "engine/ui/texture.h"
 #include "game/lobby_link.h"
 #include "game/lobby_screen.h"
+#include "game/look.h"
 
 List Players = qnListMake("Players", QN_INDEX_FIELD(PlayerEntry, listIndex), true, 4, true);
-
-static Texture* whiteText(const char* text) { return qnRenderText(text, 0xffffffffu, qnLabelFont()); }
 
 // The bytes as owned text. A name is shown up to its first zero byte.
 static char* textOfBytes(const void* bytes, size_t count) {
@@ -32,7 +30,7 @@ static char* defaultName(PlayerId id) {
 static void showName(PlayerEntry* entry, char* name) {
     std::free(entry->name);
     entry->name = name;
-    entry->nameBox->texture = whiteText(name);
+    entry->nameBox->texture = labelText(name);
 }
 
 static void sendInvite(Box* inviteBox) {
@@ -48,31 +46,33 @@ static void acceptInvite(Box* inviteBox) {
     sendLobbyMessage(message, encodeAcceptInvite(message, entry->id));
 }
 
+// The label and its colours, normal and under the pointer.
+static void showInviteLook(Box* b, const char* text, const InviteLook& look) {
+    b->texture = labelText(text);
+    b->textureMask = look.text;
+    b->hoverTextureMask = look.hoverText;
+    b->hoverFillColour = look.hoverFill;
+    b->hoverBorderColour = look.hoverOutline;
+}
+
 void setInviteOffer(Box* b) {
-    b->texture = whiteText("Invite?");
+    showInviteLook(b, "Invite?", InviteOfferLook);
     b->hoverable = true;
-    b->textureMask = 0xff007f7fu;
-    b->hoverTextureMask = 0xff00ffffu;
-    b->hoverFillColour = 0xff003f3fu;
-    b->hoverBorderColour = 0xff00bfbfu;
     b->onLeftClick = sendInvite;
 }
 
+// The hover colours are left as they were: the button no longer lights up.
 void setInviteSent(Box* b) {
-    b->texture = whiteText("Invite Sent");
+    b->texture = labelText("Invite Sent");
     b->hoverable = false;
-    b->textureMask = 0xff7f3f00u;
+    b->textureMask = InviteSentText;
     b->onLeftClick = nullptr;
 }
 
 // hoverable is left as it was: after "Invite Sent" the button no longer
 // lights up under the pointer, but it takes the click.
 void setInviteReceived(Box* b) {
-    b->texture = whiteText("Invite Received");
-    b->textureMask = 0xff007f00u;
-    b->hoverTextureMask = 0xff00ff00u;
-    b->hoverFillColour = 0xff003f00u;
-    b->hoverBorderColour = 0xff00bf00u;
+    showInviteLook(b, "Invite Received", InviteReceivedLook);
     b->onLeftClick = acceptInvite;
 }
 
@@ -81,7 +81,7 @@ PlayerEntry* addPlayer(PlayerId id) {
     *entry = PlayerEntry{};
     entry->id = id;
     entry->name = defaultName(id);
-    entry->nameBox = qnCreateBox(whiteText(entry->name), nullptr);
+    entry->nameBox = qnCreateBox(labelText(entry->name), nullptr);
     entry->inviteBox = qnCreateBox(nullptr, nullptr);
     entry->inviteBox->userData = entry;
     setInviteOffer(entry->inviteBox);
@@ -115,8 +115,8 @@ void layoutPlayerRows(Scroll*) {
         const bool shown = entry->rowBox->visible;
         entry->nameBox->visible = shown;
         entry->inviteBox->visible = shown && !entry->busy;
-        qnPlaceBox(entry->nameBox, 0, 0, 0.7, 1, 40);
-        qnPlaceBox(entry->inviteBox, 0.71, 0.1, 0.28, 0.8, 40);
+        placeBox(entry->nameBox, PlayerNamePlace);
+        placeBox(entry->inviteBox, InvitePlace);
         qnPlaceBoxWithin(entry->nameBox, entry->rowBox);
         qnPlaceBoxWithin(entry->inviteBox, entry->rowBox);
     }

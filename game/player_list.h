@@ -3,8 +3,8 @@
 // player's name and an invitation button. Only the server's messages add,
 // remove and change entries.
 #pragma once
-#include <stddef.h>
-#include <stdint.h>
+#include <cstddef>
+#include <cstdint>
 
 #include "engine/base/list.h"
 #include "game/protocol.h"
@@ -13,13 +13,13 @@ struct Box;
 struct Scroll;
 
 struct PlayerEntry {
-    PlayerId id;
-    char* name;      // owned; "User #<id>" until the server names the player
-    Box* nameBox;    // the name in white; half transparent while busy
-    Box* inviteBox;  // the invitation button
-    bool busy;
-    int64_t listIndex;  // kept by Players
-    Box* rowBox;        // the entry's row in lobby.scroll
+    PlayerId id = 0;           // the server's number for the player
+    char* name = nullptr;      // owned; "User #<id>" until the server names the player
+    Box* nameBox = nullptr;    // the name in white; half transparent while busy
+    Box* inviteBox = nullptr;  // the invitation button
+    bool busy = false;         // in a match: no invitation can be sent
+    int64_t listIndex = 0;     // kept by Players
+    Box* rowBox = nullptr;     // the entry's row in lobby.scroll
 };
 
 // "Players": ordered, index field listIndex.

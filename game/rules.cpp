@@ -1,6 +1,6 @@
 #include "game/rules.h"
 
-bool checkWin(const Board* board, int column, int row, uint8_t mover) {
+bool checkWin(const Board* board, int column, int row, Cell mover) {
     // Diagonal, anti-diagonal, vertical, horizontal.
     static const int directions[4][2] = {{1, 1}, {1, -1}, {0, 1}, {1, 0}};
     for (const auto& d : directions) {
@@ -22,14 +22,14 @@ int lowestEmptyRow(const Board* board, int column) {
     return -1;
 }
 
-int dropIntoColumn(Board* board, int column, uint8_t mover) {
+int dropIntoColumn(Board* board, int column, Cell mover) {
     const int row = lowestEmptyRow(board, column);
     if (row >= 0) board->cells[cellIndex(column, row)] = mover;
     return row;
 }
 
 bool boardFull(const Board* board) {
-    for (uint8_t cell : board->cells)
+    for (Cell cell : board->cells)
         if (cell == CellEmpty) return false;
     return true;
 }

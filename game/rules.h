@@ -1,9 +1,10 @@
 // The four-in-a-row board and its rules. No engine dependency: the lobby
 // server referees with this code and the local match plays with it.
 #pragma once
-#include <stdint.h>
+#include <cstdint>
 
-enum : uint8_t { CellEmpty = 0, CellRed = 1, CellBlue = 2 };
+// What a cell holds: nothing or a player's coin.
+enum Cell : uint8_t { CellEmpty = 0, CellRed = 1, CellBlue = 2 };
 
 constexpr int BoardColumns = 7;
 constexpr int BoardRows = 6;
@@ -12,16 +13,16 @@ constexpr int BoardCells = BoardColumns * BoardRows;
 // Cell (column i, row r) is cells[r * 7 + i]; row 0 is the bottom row.
 // A zeroed Board is empty.
 struct Board {
-    uint8_t cells[BoardCells];
+    Cell cells[BoardCells] = {};  // every cell, empty at first
 };
 
 inline int cellIndex(int column, int row) { return row * BoardColumns + column; }
-inline uint8_t boardCell(const Board* board, int column, int row) { return board->cells[cellIndex(column, row)]; }
+inline Cell boardCell(const Board* board, int column, int row) { return board->cells[cellIndex(column, row)]; }
 
 // Whether mover (CellRed or CellBlue) has four or more in a row through
 // (column, row), looking at most three cells away in each of the four lines.
 // Compares cells with mover, so the cell itself must already hold it.
-bool checkWin(const Board* board, int column, int row, uint8_t mover);
+bool checkWin(const Board* board, int column, int row, Cell mover);
 
 // The lowest empty row of column, or -1 when the column is full or the
 // column number is not 0 to 6.
@@ -29,7 +30,7 @@ int lowestEmptyRow(const Board* board, int column);
 
 // Puts mover's coin into the lowest empty row of column and returns that
 // row, or -1 (board unchanged) when the column is full or out of range.
-int dropIntoColumn(Board* board, int column, uint8_t mover);
+int dropIntoColumn(Board* board, int column, Cell mover);
 
 // Every cell taken.
 bool boardFull(const Board* board);

@@ -3,8 +3,8 @@
 #include "engine/core/app.h"
 #include "engine/core/frame.h"
 
-bool screenStep(const uint8_t* flag) {
+bool screenFrame() {
     if (qnQuitRequested()) return false;
     qnFrame();
-    return *flag == 0;
+    return true;
 }

@@ -142,7 +142,7 @@ static void dropCoin(Lobby* l, LobbyPlayer* p, uint8_t column) {
     const bool blue = match.blue == p->id;
     if (column >= BoardColumns) return ignore(l, p, "drop into a column that does not exist");
     if (blue != match.blueToMove) return ignore(l, p, "drop out of turn");
-    const auto mover = blue ? CellBlue : CellRed;
+    const Cell mover = blue ? CellBlue : CellRed;
     const int row = dropIntoColumn(&match.board, column, mover);
     if (row < 0) return ignore(l, p, "drop into a full column");
     match.moves++;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/angle.h"
 #include "engine/base/memory.h"
 #include "engine/base/text.h"
 #include "engine/base/text_internal.h"
@@ -212,7 +213,7 @@ uint32_t qnRgbToHsv(uint32_t rgb) {
 }
 
 void qnRotatePoint(double* x, double* y, double degrees) {
-    const double a = degrees * 0.017453292519943295;
+    const double a = degrees * DegreesToRadians;
     const double c = std::cos(a), s = std::sin(a);
     const double nx = *x * c - *y * s, ny = *x * s + *y * c;
     *x = nx;

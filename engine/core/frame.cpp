@@ -36,8 +36,8 @@ static void capture(InputKey input) {
 }
 
 static void setPointerFromPixels(int x, int y) {
-    qnFrameState.pointerX = static_cast<double>(x) / qnFrameState.windowWidth;
-    qnFrameState.pointerY = static_cast<double>(y) / qnFrameState.windowHeight;
+    qnFrameState.pointerX = static_cast<double>(x) / qnFrameState.window.width;
+    qnFrameState.pointerY = static_cast<double>(y) / qnFrameState.window.height;
 }
 
 static void updateHeldSlider() {
@@ -135,13 +135,9 @@ void qnFrame() {
     if (f.throttleDelay) SDL_Delay(f.throttleDelay);
 
     // 4. Window size.
-    SDL_GetWindowSize(qnEngine.window, &f.windowWidth, &f.windowHeight);
-    if (f.windowWidth < 1) f.windowWidth = 1;
-    if (f.windowHeight < 1) f.windowHeight = 1;
-    f.windowAspect = static_cast<double>(f.windowWidth) / f.windowHeight;
-    f.inverseAspect = 1.0 / f.windowAspect;
-    f.windowAspectF = static_cast<float>(f.windowAspect);
-    f.inverseAspectF = static_cast<float>(f.inverseAspect);
+    int width = f.window.width, height = f.window.height;
+    SDL_GetWindowSize(qnEngine.window, &width, &height);
+    f.window = qnWindowShape(width, height);
 
     // 5. Caret blink.
     if (qnActiveTypingBox) {

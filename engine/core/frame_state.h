@@ -5,19 +5,16 @@
 #include <cstdint>
 
 #include "engine/core/keybind.h"
+#include "engine/ui/geometry.h"
 
 union SDL_Event;
 
 struct FrameState {
-    uint64_t frameStart = 0;              // high-resolution counter at the start of the last frame; set by qnInit
-    double frameTime = 0.0;               // seconds between the starts of the last two frames
-    std::atomic<bool> hasFocus{true};     // the window had input focus when the frame began; read by the mixer
-    uint8_t throttleDelay = 0;            // ms slept by the last frame; 0 when it did not sleep
-    double windowAspect = 16.0 / 9.0;     // width / height in pixels, taken once per frame
-    float windowAspectF = 16.0f / 9.0f;   // the same in single precision, for drawing
-    double inverseAspect = 9.0 / 16.0;    // height / width
-    float inverseAspectF = 9.0f / 16.0f;  // the same in single precision, for drawing
-    int windowWidth = 1280, windowHeight = 720;         // pixels, taken with the aspect
+    uint64_t frameStart = 0;           // high-resolution counter at the start of the last frame; set by qnInit
+    double frameTime = 0.0;            // seconds between the starts of the last two frames
+    std::atomic<bool> hasFocus{true};  // the window had input focus when the frame began; read by the mixer
+    uint8_t throttleDelay = 0;         // ms slept by the last frame; 0 when it did not sleep
+    WindowShape window = qnWindowShape(1280, 720);      // size and aspect in pixels, taken once per frame
     double pointerX = 0.5, pointerY = 0.5;              // window-relative: 0 at the left or top edge, 1 at the other
     double caretTimer = 0.0;                            // seconds gathered toward the next caret blink
     bool caretVisible = true;                           // the active typing box shows its caret

@@ -23,29 +23,6 @@ void qnDestroyBox(Box* box) {
     qnAllocatorFree(&qnBoxAllocator, box);
 }
 
-void qnPlaceBox(Box* box, double x, double y, double w, double h, uint8_t z) {
-    box->x = x;
-    box->y = y;
-    box->w = w;
-    box->h = h;
-    box->z = z;
-}
-
-void qnRotateBox(Box* box, bool rotated, double angle, bool pivotIsCentre, double pivotX, double pivotY) {
-    box->rotated = rotated;
-    box->angle = angle;
-    box->pivotIsCentre = pivotIsCentre;
-    box->pivotX = pivotX;
-    box->pivotY = pivotY;
-}
-
-void qnPlaceBoxWithin(Box* box, const Box* parent) {
-    box->x = parent->x + box->x * parent->w;
-    box->y = parent->y + box->y * parent->h;
-    box->w = box->w * parent->w;
-    box->h = box->h * parent->h;
-}
-
 void qnSetBoxTexture(Box* box, Texture* texture) {
     Texture* previous = box->texture;
     box->texture = texture;
@@ -58,14 +35,4 @@ uint8_t qnFractionToByte(double f) {
     if (!(f >= 0)) return 0;
     if (f > 1) return 255;
     return static_cast<uint8_t>(255.0 * f);
-}
-
-void qnKeepAspect(double aspect, double inverse, double* x, double* y, double* w, double* h) {
-    if (aspect > 1) {
-        *x = (*x - 0.5) * inverse + 0.5;
-        *w = *w * inverse;
-    } else {
-        *y = (*y - 0.5) * aspect + 0.5;
-        *h = *h * aspect;
-    }
 }

@@ -1,7 +1,8 @@
 // Boxes: everything the program shows is a rectangle in window-relative
 // coordinates (x right, y down, 0 to 1 across the window) with colours, a
 // texture, rotation and click callbacks. Callers create a Box and then set
-// the fields they need directly.
+// the fields they need directly. Placing and the geometry of a box as drawn
+// are in geometry.h.
 //
 // Colour words are 0xAABBGGRR (bytes red, green, blue, alpha in memory);
 // alpha 0 means the element is not drawn. A lower z lies in front.
@@ -10,6 +11,7 @@
 
 #include "engine/base/allocator.h"
 #include "engine/base/list.h"
+#include "engine/ui/geometry.h"
 
 struct Texture;
 
@@ -53,20 +55,10 @@ Box* qnCreateBox(Texture* texture, Texture* hoverTexture);
 // Removes the Box (the last Box takes its registry position) and frees it.
 // Textures, callbacks and userData are left alone.
 void qnDestroyBox(Box* box);
-void qnPlaceBox(Box* box, double x, double y, double w, double h, uint8_t z);
-void qnRotateBox(Box* box, bool rotated, double angle, bool pivotIsCentre, double pivotX, double pivotY);
-// Reads the Box's rectangle as one in the unit square of parent and turns it
-// into window coordinates (the parent's keep-aspect and rotation ignored).
-void qnPlaceBoxWithin(Box* box, const Box* parent);
 // Sets texture and frees the previous one at once if nothing uses it.
 void qnSetBoxTexture(Box* box, Texture* texture);
 // Below 0 gives 0, above 1 gives 255, otherwise 255 * f truncated.
 uint8_t qnFractionToByte(double f);
-
-// The keep-aspect rule: along the window's longer axis, squeeze the
-// rectangle toward the centre line. aspect = window width / height and
-// inverse = 1 / aspect, as the frame step took them.
-void qnKeepAspect(double aspect, double inverse, double* x, double* y, double* w, double* h);
 
 // Colour word bytes.
 constexpr uint8_t qnAlpha(uint32_t colour) { return static_cast<uint8_t>(colour >> 24); }

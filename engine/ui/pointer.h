@@ -7,7 +7,8 @@
 struct Box;
 
 // True when the window-relative point lies strictly inside the box as
-// drawn. Ignores visible and hoverable.
+// drawn on the window the frame step measured last (the hit test of
+// geometry.h with that shape). Ignores visible and hoverable.
 bool qnPointInBox(const Box* box, double x, double y);
 // Offers a press of the left (1) or right (3) button at the pointer to the
 // visible boxes, front to back, and runs the first matching callback.

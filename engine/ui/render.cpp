@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <glad/gl.h>
 
-#include <cmath>
 #include <initializer_list>
 
 #include "engine/base/fatal_codes.h"
@@ -13,6 +12,7 @@
 #include "engine/core/frame_state.h"
 #include "engine/core/gc.h"
 #include "engine/ui/box.h"
+#include "engine/ui/geometry.h"
 #include "engine/ui/texture.h"
 
 namespace {
@@ -30,20 +30,9 @@ ColourUniforms colourU;
 TextureUniforms textureU;
 GLuint boxArray, boxBuffer;
 
-const float kUnitSquare[8] = {0, 1, 1, 1, 1, 0, 0, 0};
+const float UnitSquare[8] = {0, 1, 1, 1, 1, 0, 0, 0};
 
 void bindVertPos(uint32_t program) { glBindAttribLocation(program, 0, "VertPos"); }
-
-void keepAspectF(float* x, float* y, float* w, float* h) {
-    const FrameState& f = qnFrameState;
-    if (f.windowAspectF > 1) {
-        *x = (*x - 0.5f) * f.inverseAspectF + 0.5f;
-        *w = *w * f.inverseAspectF;
-    } else {
-        *y = (*y - 0.5f) * f.windowAspectF + 0.5f;
-        *h = *h * f.windowAspectF;
-    }
-}
 
 void setColour(GLint location, uint32_t c) {
     const float k = 0.003921569f;
@@ -61,7 +50,7 @@ void qnCreateShaderPrograms() {
     glGenBuffers(1, &boxBuffer);
     if (boxBuffer == 0) qnFatal("Failed to generate box vertices buffer object.", FatalBoxBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, boxBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof kUnitSquare, kUnitSquare, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, sizeof UnitSquare, UnitSquare, GL_STATIC_DRAW);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
 
     colourProgram = qnBuildProgram("Box Color Rotate", qnColourVertexSource, qnColourFragmentSource, bindVertPos);
@@ -108,41 +97,10 @@ void qnSortByDepth(List* list, bool (*mayStayInFront)(void* a, void* b)) {
 bool qnBoxDepthOrder(void* a, void* b) { return static_cast<Box*>(a)->z >= static_cast<Box*>(b)->z; }
 bool qnZHookDepthOrder(void* a, void* b) { return static_cast<ZHook*>(a)->z >= static_cast<ZHook*>(b)->z; }
 
-Rect qnBoxRect(const Box* box) {
-    Rect r{static_cast<float>(box->x), static_cast<float>(box->y), static_cast<float>(box->w),
-           static_cast<float>(box->h)};
-    if (box->keepAspect) keepAspectF(&r.x, &r.y, &r.w, &r.h);
-    return r;
-}
+Rect qnBoxRect(const Box* box) { return qnBoxRect(box, qnFrameState.window); }
 
 Rect qnTextureRect(const Box* box, const Texture* texture) {
-    const float sx = static_cast<float>(box->textureScaleX), sy = static_cast<float>(box->textureScaleY);
-    Rect r;
-    r.x = static_cast<float>(box->x) * sx + (1 - sx) * 0.5f;
-    r.y = static_cast<float>(box->y) * sy + (1 - sy) * 0.5f;
-    r.w = static_cast<float>(box->w) * sx;
-    r.h = static_cast<float>(box->h) * sy;
-    float ratio = (r.w / r.h) / static_cast<float>(texture->aspect);
-    if (!box->keepAspect) ratio *= qnFrameState.windowAspectF;
-    if (ratio > 1) {
-        const float w = r.w / ratio;
-        r.x += (r.w - w) * 0.5f;
-        r.w = w;
-    } else {
-        const float h = r.h * ratio;
-        r.y += (r.h - h) * 0.5f;
-        r.h = h;
-    }
-    if (box->alignX != 0) {
-        const float d = (static_cast<float>(box->w) - r.w) * 0.5f;
-        r.x = box->alignX == 1 ? r.x - d : r.x + d;
-    }
-    if (box->alignY != 0) {
-        const float d = (static_cast<float>(box->h) - r.h) * 0.5f;
-        r.y = box->alignY == 1 ? r.y - d : r.y + d;
-    }
-    if (box->keepAspect) keepAspectF(&r.x, &r.y, &r.w, &r.h);
-    return r;
+    return qnTextureRect(box, texture->aspect, qnFrameState.window);
 }
 
 namespace {
@@ -160,35 +118,9 @@ void useProgram(PassState& s, GLuint program) {
     s.program = program;
 }
 
-struct Rotation {
-    float sin, cos, px, py;
-};
-
-Rotation rotationOf(const Box* b) {
-    Rotation r{0, 1, 0, 0};
-    double px = b->x + b->w * 0.5, py = b->y + b->h * 0.5;
-    if (b->rotated) {
-        const float a = static_cast<float>(b->angle) * 0.017453292f;
-        r.sin = std::sin(a);
-        r.cos = std::cos(a);
-        if (!b->pivotIsCentre) {
-            px = b->pivotX;
-            py = b->pivotY;
-        }
-    }
-    r.px = static_cast<float>(px);
-    r.py = static_cast<float>(py);
-    if (b->keepAspect) {
-        const FrameState& f = qnFrameState;
-        if (f.windowAspectF > 1) r.px = (r.px - 0.5f) * f.inverseAspectF + 0.5f;
-        else r.py = (r.py - 0.5f) * f.windowAspectF + 0.5f;
-    }
-    return r;
-}
-
-void setColourRotation(PassState& s, const Rotation& rot) {
+void setColourRotation(PassState& s, const BoxTurn& rot) {
     if (s.colourRotationSet) return;
-    glUniform2f(colourU.rotPoint, rot.px, rot.py);
+    glUniform2f(colourU.rotPoint, rot.pivotX, rot.pivotY);
     glUniform1f(colourU.sinValue, rot.sin);
     glUniform1f(colourU.cosValue, rot.cos);
     s.colourRotationSet = true;
@@ -205,7 +137,7 @@ void drawBox(PassState& s, const Box* b, bool hovered) {
     const bool filled = qnAlpha(fill) != 0, outlined = qnAlpha(border) != 0;
     if (!filled && !outlined && !textured) return;
 
-    const Rotation rot = rotationOf(b);
+    const BoxTurn rot = qnBoxTurn(b, qnFrameState.window);
     s.colourRotationSet = false;
     Rect boxRect{}, texRect{};
     if (filled || outlined) boxRect = qnBoxRect(b);
@@ -220,7 +152,7 @@ void drawBox(PassState& s, const Box* b, bool hovered) {
     }
     if (textured && qnAlpha(mask)) {
         useProgram(s, textureProgram.program);
-        glUniform2f(textureU.rotPoint, rot.px, rot.py);
+        glUniform2f(textureU.rotPoint, rot.pivotX, rot.pivotY);
         glUniform1f(textureU.sinValue, rot.sin);
         glUniform1f(textureU.cosValue, rot.cos);
         glUniform4f(textureU.xywh, texRect.x, texRect.y, texRect.w, texRect.h);
@@ -269,9 +201,9 @@ void qnRenderPass(Box* hovered) {
     glDisable(GL_DEPTH_TEST);
     // Hand both programs this frame's window shape.
     glUseProgram(colourProgram.program);
-    glUniform1f(colourU.windowAspect, qnFrameState.windowAspectF);
+    glUniform1f(colourU.windowAspect, qnFrameState.window.aspectF);
     glUseProgram(textureProgram.program);
-    glUniform1f(textureU.windowAspect, qnFrameState.windowAspectF);
+    glUniform1f(textureU.windowAspect, qnFrameState.window.aspectF);
     glBindVertexArray(boxArray);
     // Put the Z-hooks in drawing order, back to front like the boxes.
     qnSortByDepth(&qnZHooks, qnZHookDepthOrder);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/base/list.h"
+#include "engine/ui/geometry.h"
 
 struct Box;
 struct Texture;
@@ -13,10 +14,6 @@ struct ShaderProgram {
     uint32_t vertexShader;
     uint32_t fragmentShader;
     uint32_t program;
-};
-
-struct Rect {
-    float x, y, w, h;
 };
 
 // Builds the vertex array and the programs "Box Color Rotate" and "Box
@@ -35,7 +32,8 @@ void qnLinkProgram(uint32_t program, const char* programName);
 void qnRenderPass(Box* hovered);
 
 // Where the fill and outline are drawn, and where the texture is drawn:
-// fitted inside keeping its aspect, aligned, keep-aspect applied.
+// fitted inside keeping its aspect, aligned, keep-aspect applied. The
+// geometry.h forms, on the window the frame step measured last.
 Rect qnBoxRect(const Box* box);
 Rect qnTextureRect(const Box* box, const Texture* texture);
 

@@ -38,42 +38,42 @@ static double& axisSize(Slider* s, Box* b) { return s->vertical ? b->h : b->w; }
 
 void qnSetSliderFromPointer(Slider* s, double p) {
     if (!s) return;
-    double& kPos = axisPos(s, s->thumb);
-    double& kSize = axisSize(s, s->thumb);
+    double& thumbPos = axisPos(s, s->thumb);
+    double& thumbSize = axisSize(s, s->thumb);
     const double tPos = axisPos(s, s->track), tSize = axisSize(s, s->track);
     const double end = tPos + tSize;
     // A vertical bar that is not inverted, and a horizontal one that is,
     // hang from the track's far end.
     const bool farEnd = s->vertical != s->inverted;
     if (s->fillBar) {
-        kSize = p - kPos;
-        if (farEnd) kSize = tSize - ((kPos - tPos) + kSize);
-        if (kSize > tSize) {
-            kSize = tSize;
+        thumbSize = p - thumbPos;
+        if (farEnd) thumbSize = tSize - ((thumbPos - tPos) + thumbSize);
+        if (thumbSize > tSize) {
+            thumbSize = tSize;
             s->value = s->max;
-        } else if (kSize < 0) {
-            kSize = 0;
+        } else if (thumbSize < 0) {
+            thumbSize = 0;
             s->value = s->min;
         } else {
             // A track of no length holds only the low end (no 0 / 0).
-            s->value = tSize > 0 ? s->min + (kSize / tSize) * (s->max - s->min) : s->min;
+            s->value = tSize > 0 ? s->min + (thumbSize / tSize) * (s->max - s->min) : s->min;
         }
-        if (farEnd) kPos = end - kSize;
+        if (farEnd) thumbPos = end - thumbSize;
     } else {
-        kPos = p;
-        const double half = kSize / 2, high = end - half, low = tPos + half;
-        if (kPos > high) {
-            kPos = high;
+        thumbPos = p;
+        const double half = thumbSize / 2, high = end - half, low = tPos + half;
+        if (thumbPos > high) {
+            thumbPos = high;
             s->value = s->max;
-        } else if (kPos < low) {
-            kPos = low;
+        } else if (thumbPos < low) {
+            thumbPos = low;
             s->value = s->min;
         } else {
             // A thumb as long as the track has no room to move: low end.
-            const double room = tSize - kSize;
-            s->value = room > 0 ? s->min + ((kPos - low) / room) * (s->max - s->min) : s->min;
+            const double room = tSize - thumbSize;
+            s->value = room > 0 ? s->min + ((thumbPos - low) / room) * (s->max - s->min) : s->min;
         }
-        kPos = kPos - kSize / 2;
+        thumbPos = thumbPos - thumbSize / 2;
     }
     if (s->inverted) s->value = s->max - s->value + s->min;
 }
@@ -84,8 +84,8 @@ void qnSetSliderValue(Slider* s, double v) {
     double t = s->max != s->min ? (v - s->min) / (s->max - s->min) : 0.0;
     if (s->vertical != s->inverted) t = 1 - t;
     const double tPos = axisPos(s, s->track), tSize = axisSize(s, s->track);
-    const double kSize = axisSize(s, s->thumb);
-    const double p = s->fillBar ? tPos + tSize * t : (tPos + kSize / 2) + (tSize - kSize) * t;
+    const double thumbSize = axisSize(s, s->thumb);
+    const double p = s->fillBar ? tPos + tSize * t : (tPos + thumbSize / 2) + (tSize - thumbSize) * t;
     qnSetSliderFromPointer(s, p);
 }
 

@@ -45,13 +45,13 @@ void mouseBindDown(KeyBind*) { mouseBindDowns++; }
 bool settleFullscreen(bool on) {
     if (!on) {
         setWindowSize(1280, 720);
-        return qnFrameState.windowWidth == 1280 && qnFrameState.windowHeight == 720;
+        return qnFrameState.window.width == 1280 && qnFrameState.window.height == 720;
     }
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return false;
     for (int i = 0; i < 400; i++) {
         runFrames(1);
-        if (qnFrameState.windowWidth == desktop.w && qnFrameState.windowHeight == desktop.h) return true;
+        if (qnFrameState.window.width == desktop.w && qnFrameState.window.height == desktop.h) return true;
         SDL_Delay(5);
     }
     return false;

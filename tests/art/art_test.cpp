@@ -20,7 +20,7 @@ Picture load(const std::string& name) {
 }
 
 TEST(Pictures, EveryPictureExistsWithAlphaAndASensibleSize) {
-    for (const char* name : kArtFiles) {
+    for (const char* name : ArtFiles) {
         SCOPED_TRACE(name);
         Picture p;
         ASSERT_TRUE(loadPicture(runFile(name), &p));
@@ -322,7 +322,7 @@ TEST(Pictures, SidePiecesJoinTheSquaresAndEachOther) {
 TEST(Pictures, TransparentPixelsCarryTheirNeighboursColour) {
     // Textures are filtered with straight alpha: a clear pixel next to a drawn
     // one is blended with it, so a black clear pixel would draw a dark fringe.
-    for (const char* name : kArtFiles) {
+    for (const char* name : ArtFiles) {
         SCOPED_TRACE(name);
         Picture p = load(name);
         int fringe = 0, dark = 0;

@@ -146,7 +146,7 @@ TEST(ArtGenerator, DrawsTheSameSetAgain) {
     std::string dir = makeTempDir("art");
     ChildResult r = runChild({ROWDROP_ART_TOOL, dir, ROWDROP_TITLE_FONT}, {}, 240);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    for (const char* name : kArtFiles) {
+    for (const char* name : ArtFiles) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(fileExists(dir + "/" + name));
         EXPECT_TRUE(readFile(dir + "/" + name) == readFile(runFile(name)));
@@ -160,7 +160,7 @@ TEST(ArtGenerator, LeavesNoHalfMadeSetWhenItFails) {
     ChildResult r = runChild({ROWDROP_ART_TOOL, dir, dir + "/no-such-font.ttf"}, {}, 120);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("no-such-font.ttf"), std::string::npos) << r.err;
-    for (const char* name : kArtFiles) {
+    for (const char* name : ArtFiles) {
         EXPECT_FALSE(fileExists(dir + "/" + name)) << name;
         EXPECT_FALSE(fileExists(dir + "/" + name + ".part")) << name;
     }

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-const char* const kArtFiles[14] = {
+const char* const ArtFiles[14] = {
     "rd/splash.png",    "rd/square.png",     "rd/leftside.png",    "rd/rightside.png", "rd/topleft.png",
     "rd/topright.png",  "rd/bottomleft.png", "rd/bottomright.png", "rd/arrow.png",     "rd/coin_red.png",
     "rd/coin_blue.png", "rd/spinner2.png",   "tick-up.png",        "tick-down.png",

@@ -77,7 +77,7 @@ int postClearCalls = 0;
 class Frame : public testing::Test {
 protected:
     void SetUp() override {
-        if (qnFrameState.windowWidth != 1280 || qnFrameState.windowHeight != 720) setWindowSize(1280, 720);
+        if (qnFrameState.window.width != 1280 || qnFrameState.window.height != 720) setWindowSize(1280, 720);
         runFrames(1);  // let whatever the window system sent pass first
         seen.clear();
         captured.clear();
@@ -140,23 +140,23 @@ TEST_F(Frame, QuitAndCloseRaiseTheFlagAndTheFrameStillDraws) {
 }
 
 TEST_F(Frame, SizeChangeSetsTheViewportAtOnceAndTheAspectFromTheWindow) {
-    const double aspect = qnFrameState.windowAspect;
+    const double aspect = qnFrameState.window.aspect;
     pushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 640, 480);
     runFrames(1);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, 640, 480}));
     // The aspect comes from the window's own size, taken at the frame's start.
-    EXPECT_EQ(qnFrameState.windowAspect, aspect);
+    EXPECT_EQ(qnFrameState.window.aspect, aspect);
 
     // A real resize: the notice sets the viewport, the next frame the aspect.
     setWindowSize(800, 600);
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, 800, 600}));
-    EXPECT_DOUBLE_EQ(qnFrameState.windowAspect, 800.0 / 600.0);
-    EXPECT_DOUBLE_EQ(qnFrameState.inverseAspect, 600.0 / 800.0);
-    EXPECT_FLOAT_EQ(qnFrameState.windowAspectF, 800.0f / 600.0f);
-    EXPECT_FLOAT_EQ(qnFrameState.inverseAspectF, 0.75f);
+    EXPECT_DOUBLE_EQ(qnFrameState.window.aspect, 800.0 / 600.0);
+    EXPECT_DOUBLE_EQ(qnFrameState.window.inverse, 600.0 / 800.0);
+    EXPECT_FLOAT_EQ(qnFrameState.window.aspectF, 800.0f / 600.0f);
+    EXPECT_FLOAT_EQ(qnFrameState.window.inverseF, 0.75f);
     EXPECT_DOUBLE_EQ(qnWindowAspect(), 800.0 / 600.0);
 }
 

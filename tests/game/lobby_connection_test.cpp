@@ -68,12 +68,12 @@ protected:
         lobbyResolveWaitSeconds = savedResolveWait;
         endLobbyConnection();
         EXPECT_EQ(lobbyConnection.host, nullptr);
-        EXPECT_EQ(lobbyPeer, nullptr);
+        EXPECT_EQ(lobbyLink.lobbyPeer, nullptr);
     }
     // Services the game's side and the test's endpoints until the game's
     // service reports something other than quiet.
-    uint8_t serviceUntilEvent(double timeoutSeconds) {
-        uint8_t got = ServiceQuiet;
+    ServiceResult serviceUntilEvent(double timeoutSeconds) {
+        ServiceResult got = ServiceQuiet;
         NetEndpoint::waitUntil(
             [&] {
                 got = serviceLobbyConnection();
@@ -105,7 +105,7 @@ TEST_F(LobbyConnectionTest, NamesThatDoNotResolveFailAtOnce) {
         startLobbyConnection(host);
         EXPECT_EQ(lobbyConnection.state, LinkFailed);
         EXPECT_NE(lobbyConnection.host, nullptr);
-        EXPECT_EQ(lobbyPeer, nullptr);
+        EXPECT_EQ(lobbyLink.lobbyPeer, nullptr);
         EXPECT_EQ(serviceLobbyConnection(), ServiceQuiet);
         endLobbyConnection();
         EXPECT_EQ(lobbyConnection.state, LinkIdle);
@@ -121,18 +121,18 @@ TEST_F(LobbyConnectionTest, ALookUpLeftToLaterServices) {
     ASSERT_TRUE(server.listen());
     startLobbyConnection(("localhost:" + std::to_string(server.port())).c_str());
     EXPECT_EQ(lobbyConnection.state, LinkResolving);
-    EXPECT_EQ(lobbyPeer, nullptr);
+    EXPECT_EQ(lobbyLink.lobbyPeer, nullptr);
     EXPECT_EQ(serviceUntilEvent(10), ServiceConnected);
     EXPECT_EQ(lobbyConnection.state, LinkConnected);
-    ASSERT_NE(lobbyPeer, nullptr);
-    EXPECT_EQ(lobbyPeer->address.port, server.port());
+    ASSERT_NE(lobbyLink.lobbyPeer, nullptr);
+    EXPECT_EQ(lobbyLink.lobbyPeer->address.port, server.port());
     endLobbyConnection();
 
     startLobbyConnection("nonexistent.invalid");
     EXPECT_EQ(lobbyConnection.state, LinkResolving);
     EXPECT_EQ(serviceUntilEvent(10), ServiceDisconnected);
     EXPECT_EQ(lobbyConnection.state, LinkFailed);
-    EXPECT_EQ(lobbyPeer, nullptr);
+    EXPECT_EQ(lobbyLink.lobbyPeer, nullptr);
     EXPECT_EQ(serviceLobbyConnection(), ServiceQuiet);
     endLobbyConnection();
 
@@ -149,11 +149,11 @@ TEST_F(LobbyConnectionTest, ConnectsToTheChosenPortWithOnePeerAndFourChannels) {
     ASSERT_TRUE(server.listen());
     startLobbyConnection(("localhost:" + std::to_string(server.port())).c_str());
     ASSERT_EQ(lobbyConnection.state, LinkConnecting);
-    ASSERT_NE(lobbyPeer, nullptr);
+    ASSERT_NE(lobbyLink.lobbyPeer, nullptr);
     EXPECT_EQ(lobbyConnection.host->peerCount, 1u);
     EXPECT_EQ(lobbyConnection.host->channelLimit, 4u);
-    EXPECT_EQ(lobbyPeer->channelCount, 4u);
-    EXPECT_EQ(lobbyPeer->address.port, server.port());
+    EXPECT_EQ(lobbyLink.lobbyPeer->channelCount, 4u);
+    EXPECT_EQ(lobbyLink.lobbyPeer->address.port, server.port());
 
     EXPECT_EQ(serviceUntilEvent(10), ServiceConnected);
     EXPECT_EQ(lobbyConnection.state, LinkConnected);
@@ -177,7 +177,7 @@ TEST_F(LobbyConnectionTest, TheServerLeavingEndsTheConnectionWithNothingSentBack
     enet_peer_disconnect(client, 0);
     EXPECT_EQ(serviceUntilEvent(10), ServiceDisconnected);
     EXPECT_EQ(lobbyConnection.state, LinkClosed);
-    EXPECT_EQ(lobbyPeer, nullptr);
+    EXPECT_EQ(lobbyLink.lobbyPeer, nullptr);
     EXPECT_EQ(serviceLobbyConnection(), ServiceQuiet);
 }
 
@@ -189,7 +189,7 @@ TEST_F(LobbyConnectionTest, ALobbyThatNeverAnswersFailsAfterEnetsOwnTimeOut) {
     // ENet gives up after about 30 seconds without an answer.
     EXPECT_EQ(serviceUntilEvent(90), ServiceDisconnected);
     EXPECT_EQ(lobbyConnection.state, LinkFailed);
-    EXPECT_EQ(lobbyPeer, nullptr);
+    EXPECT_EQ(lobbyLink.lobbyPeer, nullptr);
 }
 
 TEST(EnetUnavailable, ShowsTheMessageAndEndsWithExitCodeMinusOne) {

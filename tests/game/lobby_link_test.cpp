@@ -15,7 +15,7 @@ struct GameHost {
     ENetHost* host = enet_host_create(nullptr, 1, 4, 0, 0);
     ENetPeer* peer = nullptr;
     ~GameHost() {
-        lobbyPeer = nullptr;
+        lobbyLink.lobbyPeer = nullptr;
         if (peer && peer->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_disconnect_now(peer, 0);
         enet_host_destroy(host);
     }
@@ -44,7 +44,7 @@ void onStart(bool blue, PlayerId opp) {
 }
 void onEnd(LobbyResult r) { calls += std::string("end ") + lobbyResultText(r) + ";"; }
 
-class LobbyLink : public ::testing::Test {
+class LobbyLinkTest : public ::testing::Test {
 protected:
     TestServer server;
     GameHost game;
@@ -63,13 +63,13 @@ protected:
                 return serverSide != nullptr;
             },
             10));
-        lobbyPeer = game.peer;
-        lobbyHandlers = {};
+        lobbyLink.lobbyPeer = game.peer;
+        lobbyLink.lobbyHandlers = {};
         calls.clear();
     }
 };
 
-TEST_F(LobbyLink, SendQueuesOneReliablePacketOnChannelZero) {
+TEST_F(LobbyLinkTest, SendQueuesOneReliablePacketOnChannelZero) {
     uint8_t m[LobbyFixedMessageMax];
     ASSERT_TRUE(sendLobbyMessage(m, encodeInvite(m, 1)));
     uint8_t name[8];
@@ -88,13 +88,13 @@ TEST_F(LobbyLink, SendQueuesOneReliablePacketOnChannelZero) {
     }
 }
 
-TEST_F(LobbyLink, SendWithoutAConnectionQueuesNothing) {
+TEST_F(LobbyLinkTest, SendWithoutAConnectionQueuesNothing) {
     uint8_t m[LobbyFixedMessageMax];
-    lobbyPeer = nullptr;
+    lobbyLink.lobbyPeer = nullptr;
     EXPECT_FALSE(sendLobbyMessage(m, encodeDropCoin(m, 0)));
     // A peer that is no longer connected refuses the packet, which must not
     // leak (the sanitizer build checks).
-    lobbyPeer = game.peer;
+    lobbyLink.lobbyPeer = game.peer;
     enet_peer_disconnect_now(serverSide, 0);
     ENetEvent e;
     ASSERT_TRUE(game.nextEvent(&e));
@@ -102,12 +102,12 @@ TEST_F(LobbyLink, SendWithoutAConnectionQueuesNothing) {
     EXPECT_FALSE(sendLobbyMessage(m, encodeDropCoin(m, 0)));
 }
 
-TEST_F(LobbyLink, DispatchHandlesMessagesOnEveryChannel) {
-    lobbyHandlers.onPlayerName = onName;
-    lobbyHandlers.onPlayerStatus = onStatus;
-    lobbyHandlers.onTurn = onTurn;
-    lobbyHandlers.onMatchStart = onStart;
-    lobbyHandlers.onMatchEnd = onEnd;
+TEST_F(LobbyLinkTest, DispatchHandlesMessagesOnEveryChannel) {
+    lobbyLink.lobbyHandlers.onPlayerName = onName;
+    lobbyLink.lobbyHandlers.onPlayerStatus = onStatus;
+    lobbyLink.lobbyHandlers.onTurn = onTurn;
+    lobbyLink.lobbyHandlers.onMatchStart = onStart;
+    lobbyLink.lobbyHandlers.onMatchEnd = onEnd;
     struct Case {
         Bytes bytes;
         const char* expect;

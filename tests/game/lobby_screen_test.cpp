@@ -54,7 +54,7 @@ protected:
         if (running) leaveLobby();
         EXPECT_EQ(lobbyConnection.host, nullptr);
         EXPECT_EQ(Players.count, 0u);
-        EXPECT_EQ(Coins.count, 0u);
+        EXPECT_EQ(boardView.coins.count, 0u);
         lobbyHost = savedHost;
         lobbyResolveWaitSeconds = savedResolveWait;
         ScreenTest::TearDown();
@@ -152,9 +152,10 @@ protected:
                  " [" + key(e->inviteBox) + (e->inviteBox->visible ? " shown" : " hidden") + "]\n";
         }
         s += std::string("inMatch ") + (lobby.inMatch ? "1" : "0") + " blue " + (onlineMatch.playingBlue ? "1" : "0") +
-             " coins " + std::to_string(Coins.count) + " result " + (onlineMatch.resultBox->visible ? "1 " : "0 ") +
-             key(onlineMatch.resultBox) + " banner " + (onlineMatch.matchBanner->visible ? "1" : "0") + " arrows " +
-             (anyArrowVisible() ? "1" : "0") + " back " + (lobby.backButton->visible ? "1" : "0");
+             " coins " + std::to_string(boardView.coins.count) + " result " +
+             (onlineMatch.resultBox->visible ? "1 " : "0 ") + key(onlineMatch.resultBox) + " banner " +
+             (onlineMatch.matchBanner->visible ? "1" : "0") + " arrows " + (anyArrowVisible() ? "1" : "0") + " back " +
+             (lobby.backButton->visible ? "1" : "0");
         return s;
     }
 
@@ -219,7 +220,7 @@ TEST_F(LobbyTest, TheLobbyIsBuiltAroundAnEmptyListAndTheClientSendsNothingByItse
     EXPECT_EQ(onlineMatch.resultBox->z, 29);
     EXPECT_FALSE(onlineMatch.matchBanner->visible);
     EXPECT_FALSE(anyArrowVisible());
-    for (Box* arrow : columnArrows) EXPECT_EQ(arrow->onLeftClick, sendDrop);
+    for (Box* arrow : boardView.columnArrows) EXPECT_EQ(arrow->onLeftClick, sendDrop);
     EXPECT_FALSE(lobby.inMatch);
     EXPECT_EQ(Players.count, 0u);
 
@@ -382,7 +383,7 @@ TEST_F(LobbyTest, MessagesOnEveryChannelAreHandled) {
     deliver({Turn(true)}, 2);
     EXPECT_TRUE(anyArrowVisible());
     deliver({Coin(6, 0, true)}, 1);
-    EXPECT_EQ(Coins.count, 1u);
+    EXPECT_EQ(boardView.coins.count, 1u);
     deliver({End(7)}, 3);
     EXPECT_TRUE(onlineMatch.resultBox->visible);
     EXPECT_EQ(key(onlineMatch.resultBox), "Blue wins!");
@@ -482,44 +483,44 @@ TEST_F(LobbyTest, AMatchAnnouncesTheColoursAndPlaysWhatTheServerReports) {
     for (uint64_t i = 0; i < Players.count; i++) EXPECT_FALSE(entryAt(i)->inviteBox->visible);
     // The arrows wait for the turn, and show this client's coin.
     EXPECT_FALSE(anyArrowVisible());
-    for (Box* arrow : columnArrows) EXPECT_EQ(arrow->hoverTexture, qnLoadImage("rd/coin_blue.png"));
+    for (Box* arrow : boardView.columnArrows) EXPECT_EQ(arrow->hoverTexture, qnLoadImage("rd/coin_blue.png"));
 
     deliver({Turn(false)});
     EXPECT_FALSE(anyArrowVisible());
     deliver({Turn(true)});
-    for (Box* arrow : columnArrows) EXPECT_TRUE(arrow->visible);
+    for (Box* arrow : boardView.columnArrows) EXPECT_TRUE(arrow->visible);
 
     // Each click sends the column, even before the server answers.
-    click(columnArrows[3]);
-    click(columnArrows[3]);
-    click(columnArrows[6]);
+    click(boardView.columnArrows[3]);
+    click(boardView.columnArrows[3]);
+    click(boardView.columnArrows[6]);
     EXPECT_EQ(sentByGame(), (std::vector<std::string>{"66 03", "66 03", "66 06"}));
-    for (Box* arrow : columnArrows) EXPECT_TRUE(arrow->visible);
-    EXPECT_EQ(Coins.count, 0u);
+    for (Box* arrow : boardView.columnArrows) EXPECT_TRUE(arrow->visible);
+    EXPECT_EQ(boardView.coins.count, 0u);
 
     // A reported coin falls from the arrows to its row: row 0 at the bottom.
     deliver({Coin(3, 0, true), Turn(false)});
     EXPECT_FALSE(anyArrowVisible());
-    ASSERT_EQ(Coins.count, 1u);
-    Box* first = qnListAt<Box>(&Coins, 0);
+    ASSERT_EQ(boardView.coins.count, 1u);
+    Box* first = qnListAt<Box>(&boardView.coins, 0);
     EXPECT_EQ(first->texture, qnLoadImage("rd/coin_blue.png"));
     EXPECT_DOUBLE_EQ(first->x, 0.45);
     EXPECT_EQ(first->z, 128);
     EXPECT_TRUE(first->keepAspect);
-    EXPECT_EQ(fallTarget, 0.7);
-    ASSERT_TRUE(stepUntil([] { return fallingCoin == nullptr; }));
+    EXPECT_EQ(boardView.fallTarget, 0.7);
+    ASSERT_TRUE(stepUntil([] { return boardView.fallingCoin == nullptr; }));
     EXPECT_DOUBLE_EQ(first->y, 0.7);
 
     // A coin reported while another falls: the earlier one rests in its
     // cell at once and the new one falls.
     deliver({Coin(0, 5, false), Coin(1, 1, false)});
-    ASSERT_EQ(Coins.count, 3u);
-    Box* top = qnListAt<Box>(&Coins, 1);
-    Box* second = qnListAt<Box>(&Coins, 2);
+    ASSERT_EQ(boardView.coins.count, 3u);
+    Box* top = qnListAt<Box>(&boardView.coins, 1);
+    Box* second = qnListAt<Box>(&boardView.coins, 2);
     EXPECT_EQ(top->texture, qnLoadImage("rd/coin_red.png"));
     EXPECT_DOUBLE_EQ(top->y, 0.2);
-    EXPECT_EQ(fallingCoin, second);
-    ASSERT_TRUE(stepUntil([] { return fallingCoin == nullptr; }));
+    EXPECT_EQ(boardView.fallingCoin, second);
+    ASSERT_TRUE(stepUntil([] { return boardView.fallingCoin == nullptr; }));
     EXPECT_DOUBLE_EQ(second->y, 0.6);
 
     deliver({End(3)});
@@ -534,8 +535,8 @@ TEST_F(LobbyTest, AMatchAnnouncesTheColoursAndPlaysWhatTheServerReports) {
     pushClick(0.9, 0.9);
     step();
     EXPECT_FALSE(onlineMatch.resultBox->visible);
-    EXPECT_EQ(Coins.count, 0u);
-    EXPECT_EQ(fallingCoin, nullptr);
+    EXPECT_EQ(boardView.coins.count, 0u);
+    EXPECT_EQ(boardView.fallingCoin, nullptr);
     EXPECT_FALSE(lobby.inMatch);
     EXPECT_FALSE(onlineMatch.matchBanner->visible);
     EXPECT_FALSE(anyArrowVisible());
@@ -553,7 +554,7 @@ TEST_F(LobbyTest, TheBannerShowsForTwoSecondsThenFadesInOne) {
     bool sawFading = false;
     ASSERT_TRUE(stepUntil(
         [&] {
-            const double t = bannerTime;
+            const double t = onlineMatch.bannerTime;
             EXPECT_EQ(qnAlpha(banner->fillColour), maskAlpha(banner)) << t;
             if (t < 2) {
                 EXPECT_TRUE(banner->visible) << t;
@@ -587,7 +588,7 @@ TEST_F(LobbyTest, AMatchStartForAnUnknownOpponentOnlyRecordsTheColour) {
     const std::string before = shown();
     deliver({Turn(true), Coin(2, 0, true), End(1)});
     EXPECT_EQ(shown(), before);
-    EXPECT_EQ(Coins.count, 0u);
+    EXPECT_EQ(boardView.coins.count, 0u);
     EXPECT_FALSE(onlineMatch.resultBox->visible);
 }
 
@@ -621,7 +622,7 @@ TEST_F(LobbyTest, BackToMainMenuTellsTheServerAndALaterVisitStartsAfresh) {
     leave();
     EXPECT_EQ(qnBoxes.count, 0u);
     EXPECT_EQ(Players.count, 0u);
-    EXPECT_EQ(lobbyPeer, nullptr);
+    EXPECT_EQ(lobbyLink.lobbyPeer, nullptr);
     EXPECT_EQ(qnTypingBoxes.count, 0u);
     EXPECT_EQ(scrScrolls.count, 0u);
     EXPECT_TRUE(server.waitDisconnect(peer));

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/core/app.h"
 #include "engine/ui/box.h"
@@ -36,7 +38,7 @@ protected:
     // Frames until no coin falls; the fall takes 0.15 s of frame time.
     void untilLanded() {
         const uint64_t start = SDL_GetTicks64();
-        while (fallingCoin) {
+        while (boardView.fallingCoin) {
             ASSERT_LT(SDL_GetTicks64() - start, 20000u) << "the coin never came to rest";
             step();
         }
@@ -44,7 +46,7 @@ protected:
 
     // A player's click on a column's arrow, then the coin's whole fall.
     void play(int column) {
-        pushClickOnBox(columnArrows[column]);
+        pushClickOnBox(boardView.columnArrows[column]);
         step();
         untilLanded();
     }
@@ -62,12 +64,12 @@ protected:
     static Texture* coin(bool blue) { return qnLoadImage(coinImage(blue)); }
 
     void expectArrowsShowCoin(bool blue) {
-        for (Box* arrow : columnArrows) EXPECT_EQ(arrow->hoverTexture, coin(blue));
+        for (Box* arrow : boardView.columnArrows) EXPECT_EQ(arrow->hoverTexture, coin(blue));
     }
 
     // The match is over: its result covers the window, the counts are as
     // given and the score line shows them.
-    void expectEnded(uint8_t outcome, const char* text, uint32_t red, uint32_t blue) {
+    void expectEnded(MatchOutcome outcome, const char* text, uint32_t red, uint32_t blue) {
         EXPECT_EQ(localMatch.outcome, outcome);
         EXPECT_TRUE(localMatch.resultBox->visible);
         EXPECT_EQ(textureKey(localMatch.resultBox), text);
@@ -83,10 +85,10 @@ TEST_F(LocalMatchTest, StartsEmptyWithRedToMove) {
     EXPECT_EQ(boardText(localMatch.board), Empty);
     EXPECT_FALSE(localMatch.blueToMove);
     EXPECT_FALSE(localMatch.resultBox->visible);
-    EXPECT_EQ(Coins.count, 0u);
+    EXPECT_EQ(boardView.coins.count, 0u);
     EXPECT_EQ(textureKey(localMatch.scoreBox), scoreText());
     EXPECT_EQ(textureKey(localMatch.backButton), "Back to Main Menu");
-    for (Box* arrow : columnArrows) EXPECT_TRUE(arrow->visible);
+    for (Box* arrow : boardView.columnArrows) EXPECT_TRUE(arrow->visible);
     expectArrowsShowCoin(false);
 }
 
@@ -101,10 +103,10 @@ TEST_F(LocalMatchTest, TurnsAlternateStartingWithRed) {
     EXPECT_TRUE(localMatch.blueToMove);
 
     // One coin box per move, each the mover's colour, resting in its cell.
-    ASSERT_EQ(Coins.count, 3u);
+    ASSERT_EQ(boardView.coins.count, 3u);
     int red = 0, blue = 0;
-    for (uint64_t i = 0; i < Coins.count; i++) {
-        Box* c = qnListAt<Box>(&Coins, i);
+    for (uint64_t i = 0; i < boardView.coins.count; i++) {
+        Box* c = qnListAt<Box>(&boardView.coins, i);
         const int column = static_cast<int>((c->x - 0.15) / 0.1 + 0.5);
         ASSERT_NE(c->texture, nullptr);
         const bool isBlue = c->texture == coin(true);
@@ -123,19 +125,53 @@ TEST_F(LocalMatchTest, TurnsAlternateStartingWithRed) {
     EXPECT_EQ(blue, 1);
 }
 
+TEST_F(LocalMatchTest, TheFrameLiesWhereTheBoardPutsIt) {
+    // Squares column by column, each from the top line; left then right
+    // sides; then the corners on the end pieces of each side. Places are
+    // computed here as the board computes them, so they must match exactly.
+    struct Piece {
+        std::string image;
+        double x, y;
+    };
+    std::vector<Piece> want;
+    for (int i = 0; i < 7; i++)
+        for (int j = 0; j < 6; j++) want.push_back({"rd/square.png", 0.15 + 0.1 * i, 0.2 + 0.1 * j});
+    for (int j = 0; j < 6; j++) want.push_back({"rd/leftside.png", 0.05, 0.2 + 0.1 * j});
+    for (int j = 0; j < 6; j++) want.push_back({"rd/rightside.png", 0.85, 0.2 + 0.1 * j});
+    want.push_back({"rd/topleft.png", 0.05, 0.2});
+    want.push_back({"rd/topright.png", 0.85, 0.2});
+    want.push_back({"rd/bottomleft.png", 0.05, 0.7});
+    want.push_back({"rd/bottomright.png", 0.85, 0.7});
+    ASSERT_EQ(std::size(boardView.framePieces), want.size());
+    for (size_t n = 0; n < want.size(); n++) {
+        SCOPED_TRACE(n);
+        const Box* piece = boardView.framePieces[n];
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(textureKey(piece), want[n].image);
+        EXPECT_EQ(piece->x, want[n].x);
+        EXPECT_EQ(piece->y, want[n].y);
+        EXPECT_EQ(piece->w, 0.1);
+        EXPECT_EQ(piece->h, 0.1);
+        EXPECT_EQ(piece->z, 64);
+        EXPECT_TRUE(piece->keepAspect);
+        // Only the squares are outlined, in gold.
+        EXPECT_EQ(piece->borderColour, n < 42 ? 0xff59c8eeu : 0u);
+    }
+}
+
 TEST_F(LocalMatchTest, CoinFallsWithTheFrameTimeAndStopsExactlyInItsCell) {
-    pushClickOnBox(columnArrows[5]);
+    pushClickOnBox(boardView.columnArrows[5]);
     step();
-    ASSERT_NE(fallingCoin, nullptr);
-    Box* falling = fallingCoin;
+    ASSERT_NE(boardView.fallingCoin, nullptr);
+    Box* falling = boardView.fallingCoin;
     EXPECT_DOUBLE_EQ(falling->y, 0.1 + 4 * qnFrameTime());
-    EXPECT_EQ(fallTarget, 0.7);
+    EXPECT_EQ(boardView.fallTarget, 0.7);
     const uint64_t start = SDL_GetTicks64();
-    while (fallingCoin) {
+    while (boardView.fallingCoin) {
         ASSERT_LT(SDL_GetTicks64() - start, 20000u);
         const double before = falling->y;
         step();
-        if (fallingCoin) {
+        if (boardView.fallingCoin) {
             EXPECT_DOUBLE_EQ(falling->y, before + 4 * qnFrameTime());
         }
     }
@@ -145,11 +181,11 @@ TEST_F(LocalMatchTest, CoinFallsWithTheFrameTimeAndStopsExactlyInItsCell) {
 TEST_F(LocalMatchTest, AClickWhileACoinFallsDropsNothing) {
     // Both clicks reach the screen in the same frame: the second lands while
     // the first coin is still at the top.
-    pushClickOnBox(columnArrows[0]);
-    pushClickOnBox(columnArrows[1]);
+    pushClickOnBox(boardView.columnArrows[0]);
+    pushClickOnBox(boardView.columnArrows[1]);
     step();
     EXPECT_EQ(boardText(localMatch.board), "R....../......./......./......./......./.......");
-    EXPECT_EQ(Coins.count, 1u);
+    EXPECT_EQ(boardView.coins.count, 1u);
     EXPECT_TRUE(localMatch.blueToMove);
     untilLanded();
     play(1);
@@ -158,21 +194,21 @@ TEST_F(LocalMatchTest, AClickWhileACoinFallsDropsNothing) {
 
 TEST_F(LocalMatchTest, SixthCoinHidesTheColumnsArrowOnly) {
     playAll("22222");
-    EXPECT_TRUE(columnArrows[2]->visible);
+    EXPECT_TRUE(boardView.columnArrows[2]->visible);
     play(2);
-    EXPECT_FALSE(columnArrows[2]->visible);
+    EXPECT_FALSE(boardView.columnArrows[2]->visible);
     for (int c = 0; c < BoardColumns; c++) {
         if (c != 2) {
-            EXPECT_TRUE(columnArrows[c]->visible) << c;
+            EXPECT_TRUE(boardView.columnArrows[c]->visible) << c;
         }
     }
     EXPECT_EQ(boardText(localMatch.board), "..R..../..B..../..R..../..B..../..R..../..B....");
     EXPECT_FALSE(localMatch.resultBox->visible);
 
     // Where the arrow was, a click reaches nothing; the other columns play.
-    pushClickOnBox(columnArrows[2]);
+    pushClickOnBox(boardView.columnArrows[2]);
     step();
-    EXPECT_EQ(Coins.count, 6u);
+    EXPECT_EQ(boardView.coins.count, 6u);
     EXPECT_FALSE(localMatch.blueToMove);
     play(3);
     EXPECT_EQ(boardText(localMatch.board), "..RR.../..B..../..R..../..B..../..R..../..B....");
@@ -186,14 +222,14 @@ TEST_F(LocalMatchTest, AWinShowsTheWinnersTextCountsItAndAClickReplaysWithRed) {
     EXPECT_FALSE(localMatch.blueToMove);
 
     // The result covers the board: a click on an arrow replays instead.
-    pushClickOnBox(columnArrows[6]);
+    pushClickOnBox(boardView.columnArrows[6]);
     step();
     EXPECT_FALSE(localMatch.resultBox->visible);
     EXPECT_EQ(boardText(localMatch.board), Empty);
-    EXPECT_EQ(Coins.count, 0u);
-    EXPECT_EQ(fallingCoin, nullptr);
+    EXPECT_EQ(boardView.coins.count, 0u);
+    EXPECT_EQ(boardView.fallingCoin, nullptr);
     EXPECT_FALSE(localMatch.blueToMove);
-    for (Box* arrow : columnArrows) EXPECT_TRUE(arrow->visible);
+    for (Box* arrow : boardView.columnArrows) EXPECT_TRUE(arrow->visible);
     expectArrowsShowCoin(false);
     EXPECT_EQ(redWins, red0 + 1);
 
@@ -212,7 +248,7 @@ TEST_F(LocalMatchTest, AFullBoardWithNoFourIsADrawAndCountsNothing) {
     EXPECT_EQ(localMatch.outcome, MatchPlaying);
     play(3);
     expectEnded(MatchDrawn, "Nobody Wins! (Click to replay.)", red0, blue0);
-    EXPECT_EQ(Coins.count, 42u);
+    EXPECT_EQ(boardView.coins.count, 42u);
     pushClick(0.9, 0.1);
     step();
     EXPECT_EQ(boardText(localMatch.board), Empty);
@@ -224,7 +260,7 @@ TEST_F(LocalMatchTest, AFourThatFillsTheLastCellIsAWinNotADraw) {
     playAll("45644434123253061146022305603110053612625");
     EXPECT_EQ(localMatch.outcome, MatchPlaying);
     play(5);
-    for (Box* arrow : columnArrows) EXPECT_FALSE(arrow->visible);
+    for (Box* arrow : boardView.columnArrows) EXPECT_FALSE(arrow->visible);
     // Frames with every column full do not turn the win into a draw.
     step();
     expectEnded(MatchWon, "Blue Wins! (Click to replay.)", red0, blue0 + 1);
@@ -240,12 +276,12 @@ TEST_F(LocalMatchTest, LeavingAndComingBackShowsAnEmptyBoardAndTheSameScore) {
     EXPECT_FALSE(stepLocalMatch());
     leaveLocalMatch();
     EXPECT_EQ(qnBoxes.count, 0u);
-    EXPECT_EQ(Coins.count, 0u);
+    EXPECT_EQ(boardView.coins.count, 0u);
 
     buildLocalMatch();
     step();
     EXPECT_EQ(boardText(localMatch.board), Empty);
-    EXPECT_EQ(Coins.count, 0u);
+    EXPECT_EQ(boardView.coins.count, 0u);
     EXPECT_FALSE(localMatch.resultBox->visible);
     EXPECT_FALSE(localMatch.blueToMove);
     EXPECT_EQ(textureKey(localMatch.scoreBox), score);
@@ -254,7 +290,7 @@ TEST_F(LocalMatchTest, LeavingAndComingBackShowsAnEmptyBoardAndTheSameScore) {
 }
 
 TEST_F(LocalMatchTest, QuitLeavesTheScreenInAnyState) {
-    pushClickOnBox(columnArrows[0]);
+    pushClickOnBox(boardView.columnArrows[0]);
     pushQuit();
     step();
     // The loop sees the request before its next frame.

@@ -30,7 +30,7 @@ bool anyFour(const Board& b) {
             for (const auto& d : dirs) {
                 const int ec = c + 3 * d[0], er = r + 3 * d[1];
                 if (ec < 0 || ec >= BoardColumns || er < 0 || er >= BoardRows) continue;
-                const uint8_t first = boardCell(&b, c, r);
+                const Cell first = boardCell(&b, c, r);
                 bool same = first != CellEmpty;
                 for (int k = 1; k < 4 && same; k++) same = boardCell(&b, c + k * d[0], r + k * d[1]) == first;
                 if (same) return true;
@@ -42,12 +42,12 @@ struct DropCase {
     const char* what;
     std::vector<std::string> before;
     int column;
-    uint8_t mover;
+    Cell mover;
     int expectRow;
     bool expectWin;
 };
 
-const DropCase kDropCases[] = {
+const DropCase DropCases[] = {
     {"horizontal, new coin at the left end",
      {".......", ".......", ".......", ".......", ".......", ".RRRBBB"},
      0,
@@ -153,7 +153,7 @@ const DropCase kDropCases[] = {
 };
 
 TEST(Rules, DropAndWinTable) {
-    for (const DropCase& tc : kDropCases) {
+    for (const DropCase& tc : DropCases) {
         SCOPED_TRACE(tc.what);
         Board b = boardFromPicture(tc.before);
         const int row = dropIntoColumn(&b, tc.column, tc.mover);
@@ -208,7 +208,7 @@ TEST(Rules, DrawnGameFillsTheBoardWithNoFour) {
     ASSERT_EQ(columns.size(), 42u);
     Board b{};
     for (size_t move = 0; move < columns.size(); move++) {
-        const uint8_t mover = move % 2 ? CellBlue : CellRed;
+        const Cell mover = move % 2 ? CellBlue : CellRed;
         EXPECT_FALSE(boardFull(&b));
         const int row = dropIntoColumn(&b, columns[move], mover);
         ASSERT_GE(row, 0) << "move " << move;

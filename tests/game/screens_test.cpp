@@ -23,7 +23,7 @@ TEST_F(MainMenuTest, ExitEndsTheMenuWithNoChoice) {
     pushClick(ExitX, ExitY);
     runMainMenu();
     EXPECT_TRUE(qnQuitRequested());
-    EXPECT_EQ(MenuChoice, MenuNone);
+    EXPECT_EQ(menuChoice, MenuNone);
 }
 
 TEST_F(MainMenuTest, OptionsKeepsTheMenuOpen) {
@@ -31,13 +31,13 @@ TEST_F(MainMenuTest, OptionsKeepsTheMenuOpen) {
     pushClick(OptionsX, OptionsY);
     pushQuit();
     runMainMenu();
-    EXPECT_EQ(MenuChoice, MenuNone);
+    EXPECT_EQ(menuChoice, MenuNone);
 }
 
 struct ChoiceCase {
     const char* name;
     double x, y;
-    uint8_t choice;
+    MenuChoice choice;
 };
 
 class MainMenuChoice : public ScreenTest, public testing::WithParamInterface<ChoiceCase> {};
@@ -49,7 +49,7 @@ TEST_P(MainMenuChoice, RunsTheChosenScreenAndTearsEverythingDown) {
     pushClick(GetParam().x, GetParam().y);
     pushQuit();
     runMainMenu();
-    EXPECT_EQ(MenuChoice, GetParam().choice);
+    EXPECT_EQ(menuChoice, GetParam().choice);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MainMenuChoice,

@@ -4,14 +4,14 @@
 
 // Pairs of columns alternate colour, and every row flips the pattern: no
 // row, column or diagonal has three of a colour in a row.
-static uint8_t targetCell(int column, int row) { return (column / 2 + row) % 2 ? CellRed : CellBlue; }
+static Cell targetCell(int column, int row) { return (column / 2 + row) % 2 ? CellRed : CellBlue; }
 
 // Depth-first: at each move, any column whose next cell wants the mover's
 // colour. Every prefix of the target board is free of fours because the
 // whole board is.
 static bool search(int heights[BoardColumns], int move, std::vector<int>& out) {
     if (move == BoardCells) return true;
-    const uint8_t mover = move % 2 ? CellBlue : CellRed;
+    const Cell mover = move % 2 ? CellBlue : CellRed;
     for (int c = 0; c < BoardColumns; c++) {
         if (heights[c] == BoardRows || targetCell(c, heights[c]) != mover) continue;
         heights[c]++;

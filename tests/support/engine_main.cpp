@@ -44,7 +44,7 @@ void setWindowSize(int width, int height) {
     SDL_SetWindowSize(qnWindow(), width, height);
     for (int i = 0; i < 200; i++) {
         runFrames(1);
-        if (qnFrameState.windowWidth == width && qnFrameState.windowHeight == height) break;
+        if (qnFrameState.window.width == width && qnFrameState.window.height == height) break;
         SDL_Delay(5);
     }
     runFrames(2);

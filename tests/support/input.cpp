@@ -6,10 +6,11 @@
 #include "engine/core/app.h"
 #include "engine/core/frame_state.h"
 #include "engine/ui/box.h"
+#include "engine/ui/geometry.h"
 #include "tests/support/engine_main.h"
 
-static int toPixelX(double x) { return static_cast<int>(std::lround(x * qnFrameState.windowWidth)); }
-static int toPixelY(double y) { return static_cast<int>(std::lround(y * qnFrameState.windowHeight)); }
+static int toPixelX(double x) { return static_cast<int>(std::lround(x * qnFrameState.window.width)); }
+static int toPixelY(double y) { return static_cast<int>(std::lround(y * qnFrameState.window.height)); }
 
 void pushButton(bool down, uint8_t button, double x, double y) {
     SDL_Event e{};
@@ -82,7 +83,7 @@ void pushClick(double x, double y, uint8_t button) {
 
 void boxCentre(const Box* box, double* x, double* y) {
     double bx = box->x, by = box->y, bw = box->w, bh = box->h;
-    if (box->keepAspect) qnKeepAspect(qnFrameState.windowAspect, qnFrameState.inverseAspect, &bx, &by, &bw, &bh);
+    if (box->keepAspect) qnKeepAspect(qnFrameState.window.aspect, qnFrameState.window.inverse, &bx, &by, &bw, &bh);
     *x = bx + bw / 2;
     *y = by + bh / 2;
 }

@@ -1,5 +1,6 @@
-// Box geometry without a display: the keep-aspect rule, placement within a
-// parent, the texture rectangle, the hit test and the depth sort.
+// Box geometry without a display: the window shape, the keep-aspect rule,
+// placement within a parent, the texture rectangle, the turn, the hit test
+// and the depth sort.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,16 +10,26 @@
 
 #include "engine/core/frame_state.h"
 #include "engine/ui/box.h"
+#include "engine/ui/geometry.h"
 #include "engine/ui/pointer.h"
 #include "engine/ui/render.h"
 #include "engine/ui/texture.h"
-#include "tests/ui/window_aspect.h"
 
 namespace {
 
 struct R {
     double x, y, w, h;
 };
+
+// Each side of a rectangle (a Rect or an R) within eps of the expected one.
+template <typename Rectangle>
+void expectNear(const Rectangle& got, const R& want, double eps) {
+    EXPECT_NEAR(got.x, want.x, eps);
+    EXPECT_NEAR(got.y, want.y, eps);
+    EXPECT_NEAR(got.w, want.w, eps);
+    EXPECT_NEAR(got.h, want.h, eps);
+}
+R sides(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
 
 class Geometry : public testing::Test {
 protected:
@@ -79,6 +90,39 @@ TEST_F(Geometry, DestroyMovesTheLastBoxIntoThePlace) {
     EXPECT_EQ(b->listIndex, 1);
 }
 
+TEST(WindowShape, FromPixelSize) {
+    struct Case {
+        int width, height;  // as the window reports them
+        int w, h;           // as the shape keeps them
+    } cases[] = {
+        {1280, 720, 1280, 720}, {720, 1280, 720, 1280}, {600, 600, 600, 600}, {1, 1, 1, 1},
+        {0, 0, 1, 1},           {-7, 300, 1, 300},      {300, 0, 300, 1},     {1920, 1080, 1920, 1080},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        const WindowShape s = qnWindowShape(c.width, c.height);
+        EXPECT_EQ(s.width, c.w);
+        EXPECT_EQ(s.height, c.h);
+        EXPECT_EQ(s.aspect, static_cast<double>(c.w) / c.h);
+        EXPECT_EQ(s.inverse, 1.0 / (static_cast<double>(c.w) / c.h));
+        EXPECT_EQ(s.aspectF, static_cast<float>(s.aspect));
+        EXPECT_EQ(s.inverseF, static_cast<float>(s.inverse));
+    }
+    // An unset shape is a square pixel, and agrees with itself like a built one.
+    const WindowShape unset, square = qnWindowShape(1, 1);
+    EXPECT_EQ(unset.width, square.width);
+    EXPECT_EQ(unset.height, square.height);
+    EXPECT_EQ(unset.aspect, square.aspect);
+    EXPECT_EQ(unset.inverse, square.inverse);
+    EXPECT_EQ(unset.aspectF, square.aspectF);
+    EXPECT_EQ(unset.inverseF, square.inverseF);
+    // The shape a 16:9 window starts with, in the precision the drawing used
+    // before it was computed from the size.
+    const WindowShape wide = qnWindowShape(1280, 720);
+    EXPECT_EQ(wide.aspectF, 16.0f / 9.0f);
+    EXPECT_EQ(wide.inverseF, 9.0f / 16.0f);
+}
+
 TEST(KeepAspect, Table) {
     struct Case {
         int width, height;
@@ -95,26 +139,25 @@ TEST(KeepAspect, Table) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " (" << c.in.x << ", " << c.in.y << ")");
-        const double aspect = static_cast<double>(c.width) / c.height;
+        const WindowShape shape = qnWindowShape(c.width, c.height);
         R r = c.in;
-        qnKeepAspect(aspect, 1.0 / aspect, &r.x, &r.y, &r.w, &r.h);
-        EXPECT_NEAR(r.x, c.out.x, 1e-12);
-        EXPECT_NEAR(r.y, c.out.y, 1e-12);
-        EXPECT_NEAR(r.w, c.out.w, 1e-12);
-        EXPECT_NEAR(r.h, c.out.h, 1e-12);
+        qnKeepAspect(shape.aspect, shape.inverse, &r.x, &r.y, &r.w, &r.h);
+        expectNear(r, c.out, 1e-12);
+
+        // A point moves as the rectangle's corner does.
+        double px = c.in.x, py = c.in.y;
+        qnKeepAspectPoint(shape.aspect, shape.inverse, &px, &py);
+        EXPECT_EQ(px, r.x);
+        EXPECT_EQ(py, r.y);
 
         // The drawing rectangle applies the same rule in single precision.
-        setWindowAspect(c.width, c.height);
         Box* b = qnCreateBox(nullptr, nullptr);
         qnPlaceBox(b, c.in.x, c.in.y, c.in.w, c.in.h, 0);
         b->keepAspect = true;
-        const Rect d = qnBoxRect(b);
-        EXPECT_NEAR(d.x, c.out.x, 1e-6);
-        EXPECT_NEAR(d.y, c.out.y, 1e-6);
-        EXPECT_NEAR(d.w, c.out.w, 1e-6);
-        EXPECT_NEAR(d.h, c.out.h, 1e-6);
+        const Rect d = qnBoxRect(b, shape);
+        expectNear(d, c.out, 1e-6);
         b->keepAspect = false;
-        const Rect plain = qnBoxRect(b);
+        const Rect plain = qnBoxRect(b, shape);
         EXPECT_FLOAT_EQ(plain.x, static_cast<float>(c.in.x));
         EXPECT_FLOAT_EQ(plain.w, static_cast<float>(c.in.w));
         qnDestroyBox(b);
@@ -221,23 +264,19 @@ TEST_F(Geometry, TextureRectFitsAndAligns) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        setWindowAspect(c.width, c.height);
         Box* b = qnCreateBox(c.texture, nullptr);
         qnPlaceBox(b, c.box.x, c.box.y, c.box.w, c.box.h, 0);
         b->keepAspect = c.keepAspect;
         b->alignX = c.alignX;
         b->alignY = c.alignY;
-        const Rect r = qnTextureRect(b, c.texture);
-        EXPECT_NEAR(r.x, c.out.x, 1e-6);
-        EXPECT_NEAR(r.y, c.out.y, 1e-6);
-        EXPECT_NEAR(r.w, c.out.w, 1e-6);
-        EXPECT_NEAR(r.h, c.out.h, 1e-6);
+        const Rect r = qnTextureRect(b, c.texture->aspect, qnWindowShape(c.width, c.height));
+        expectNear(r, c.out, 1e-6);
         qnDestroyBox(b);
     }
 }
 
 TEST_F(Geometry, PointInBoxExamples) {
-    setWindowAspect(1280, 720);
+    const WindowShape shape = qnWindowShape(1280, 720);
     Box* plain = qnCreateBox(nullptr, nullptr);
     qnPlaceBox(plain, 0.4, 0.4, 0.2, 0.1, 0);
     Box* turned = qnCreateBox(nullptr, nullptr);
@@ -287,7 +326,7 @@ TEST_F(Geometry, PointInBoxExamples) {
         {square, 0.645, 0.5, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(qnPointInBox(c.box, c.x, c.y), c.inside)
+        EXPECT_EQ(qnPointInBox(c.box, c.x, c.y, shape), c.inside)
             << "box " << c.box->listIndex << " at (" << c.x << ", " << c.y << ")";
 }
 
@@ -300,16 +339,67 @@ TEST_F(Geometry, PointInRotatedKeepAspectBox) {
     qnRotateBox(b, true, 90, true, 0, 0);
     const int sizes[2][2] = {{1280, 720}, {720, 1280}};
     for (const auto& size : sizes) {
-        setWindowAspect(size[0], size[1]);
+        const WindowShape shape = qnWindowShape(size[0], size[1]);
         const double cx = 0.5, cy = 0.5, pw = size[0], ph = size[1];
         const double shortSide = std::min(pw, ph);
         const double halfW = 0.4 * shortSide / 2, halfH = 0.1 * shortSide / 2;  // in pixels, after the turn
-        EXPECT_TRUE(qnPointInBox(b, cx, cy));
-        EXPECT_TRUE(qnPointInBox(b, cx + (halfW - 2) / pw, cy + (halfH - 2) / ph));
-        EXPECT_TRUE(qnPointInBox(b, cx - (halfW - 2) / pw, cy - (halfH - 2) / ph));
-        EXPECT_FALSE(qnPointInBox(b, cx + (halfW + 2) / pw, cy));
-        EXPECT_FALSE(qnPointInBox(b, cx, cy + (halfH + 2) / ph));
+        EXPECT_TRUE(qnPointInBox(b, cx, cy, shape));
+        EXPECT_TRUE(qnPointInBox(b, cx + (halfW - 2) / pw, cy + (halfH - 2) / ph, shape));
+        EXPECT_TRUE(qnPointInBox(b, cx - (halfW - 2) / pw, cy - (halfH - 2) / ph, shape));
+        EXPECT_FALSE(qnPointInBox(b, cx + (halfW + 2) / pw, cy, shape));
+        EXPECT_FALSE(qnPointInBox(b, cx, cy + (halfH + 2) / ph, shape));
     }
+}
+
+TEST_F(Geometry, TurnAsTheShaderTakesIt) {
+    // The box (0.1, 0.2, 0.2, 0.2) has its centre at (0.2, 0.3).
+    struct Case {
+        const char* what;
+        int width, height;
+        bool rotated, pivotIsCentre, keepAspect;
+        double angle;
+        BoxTurn out;
+    } cases[] = {
+        {"not rotated: no turn, about the centre", 1280, 720, false, false, false, 90, {0, 1, 0.2f, 0.3f}},
+        {"quarter turn about the centre", 1280, 720, true, true, false, 90, {1, 0, 0.2f, 0.3f}},
+        {"half turn about the pivot", 1280, 720, true, false, false, 180, {0, -1, 0.6f, 0.7f}},
+        {"keep-aspect centre, wide window", 1280, 720, true, true, true, 30, {0.5f, 0.8660254f, 0.33125f, 0.3f}},
+        {"keep-aspect centre, tall window", 720, 1280, true, true, true, 30, {0.5f, 0.8660254f, 0.2f, 0.3875f}},
+        {"keep-aspect centre, not rotated", 720, 1280, false, true, true, 0, {0, 1, 0.2f, 0.3875f}},
+        // The drawing moves an explicit pivot too (the hit test does not).
+        {"keep-aspect pivot, wide window", 1280, 720, true, false, true, 0, {0, 1, 0.55625f, 0.7f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Box* b = qnCreateBox(nullptr, nullptr);
+        qnPlaceBox(b, 0.1, 0.2, 0.2, 0.2, 0);
+        qnRotateBox(b, c.rotated, c.angle, c.pivotIsCentre, 0.6, 0.7);
+        b->keepAspect = c.keepAspect;
+        const BoxTurn t = qnBoxTurn(b, qnWindowShape(c.width, c.height));
+        EXPECT_NEAR(t.sin, c.out.sin, 1e-6);
+        EXPECT_NEAR(t.cos, c.out.cos, 1e-6);
+        EXPECT_NEAR(t.pivotX, c.out.pivotX, 1e-6);
+        EXPECT_NEAR(t.pivotY, c.out.pivotY, 1e-6);
+        qnDestroyBox(b);
+    }
+}
+
+TEST_F(Geometry, EntryPointsUseTheShapeTheFrameStepTook) {
+    Texture wide{};
+    wide.aspect = 2.0;
+    Box* b = qnCreateBox(&wide, nullptr);
+    qnPlaceBox(b, 0.25, 0.25, 0.5, 0.5, 0);
+    b->keepAspect = true;
+    qnRotateBox(b, true, 30, true, 0, 0);
+    const WindowShape saved = qnFrameState.window;
+    for (const WindowShape shape : {qnWindowShape(1280, 720), qnWindowShape(720, 1280)}) {
+        qnFrameState.window = shape;
+        expectNear(qnBoxRect(b), sides(qnBoxRect(b, shape)), 0);
+        expectNear(qnTextureRect(b, &wide), sides(qnTextureRect(b, wide.aspect, shape)), 0);
+        for (double x = 0.05; x < 1; x += 0.1)
+            for (double y = 0.05; y < 1; y += 0.1) EXPECT_EQ(qnPointInBox(b, x, y), qnPointInBox(b, x, y, shape));
+    }
+    qnFrameState.window = saved;
 }
 
 TEST_F(Geometry, SortByDepthIsStableAndKeepsIndices) {

@@ -19,13 +19,13 @@
 namespace {
 
 // Refers to a name that does not exist.
-const char* const kBrokenVertex =
+const char* const BrokenVertex =
     "\n#version 130\nin vec2 VertPos;\nvoid main ()\n{\n    gl_Position = vec4(VertPos, 0, notDeclared);\n}\n";
-const char* const kBrokenFragment = "\n#version 130\nvoid main ()\n{\n    gl_FragColor = vec3(1, 0, 0);\n}\n";
+const char* const BrokenFragment = "\n#version 130\nvoid main ()\n{\n    gl_FragColor = vec3(1, 0, 0);\n}\n";
 // Compiles, but a program without main cannot link.
-const char* const kVertexWithoutMain =
+const char* const VertexWithoutMain =
     "\n#version 130\nin vec2 VertPos;\nvec4 helper ()\n{\n    return vec4(VertPos, 0, 1);\n}\n";
-const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const FontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 void bindVertPos(uint32_t program) { glBindAttribLocation(program, 0, "VertPos"); }
 
@@ -71,15 +71,15 @@ int main(int argc, char** argv) {
     SDL_SetMemoryFunctions(failingMalloc, failingCalloc, failingRealloc, realFree);
     qnInit("GPU failure");
     if (!writeImage("image.png")) return 3;
-    Font* font = qnLoadFont(kFont);
+    Font* font = qnLoadFont(FontFile);
     if (!font) return 3;
 
     if (std::strcmp(which, "vertex") == 0) {
-        qnBuildProgram("Broken Program", kBrokenVertex, qnColourFragmentSource, bindVertPos);
+        qnBuildProgram("Broken Program", BrokenVertex, qnColourFragmentSource, bindVertPos);
     } else if (std::strcmp(which, "fragment") == 0) {
-        qnBuildProgram("Broken Program", qnColourVertexSource, kBrokenFragment, bindVertPos);
+        qnBuildProgram("Broken Program", qnColourVertexSource, BrokenFragment, bindVertPos);
     } else if (std::strcmp(which, "link") == 0) {
-        qnBuildProgram("Unlinkable Program", kVertexWithoutMain, qnColourFragmentSource, bindVertPos);
+        qnBuildProgram("Unlinkable Program", VertexWithoutMain, qnColourFragmentSource, bindVertPos);
     } else {
         realGenTextures = glad_glGenTextures;
         glad_glGenTextures = genTextures;

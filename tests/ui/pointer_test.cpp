@@ -5,8 +5,8 @@
 
 #include "engine/core/frame_state.h"
 #include "engine/ui/box.h"
+#include "engine/ui/geometry.h"
 #include "engine/ui/pointer.h"
-#include "tests/ui/window_aspect.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ void destroySelf(Box* b) {
 class Dispatch : public testing::Test {
 protected:
     void SetUp() override {
-        setWindowAspect(1280, 720);
+        qnFrameState.window = qnWindowShape(1280, 720);
         clicked.clear();
     }
     void TearDown() override {

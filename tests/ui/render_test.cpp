@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr uint32_t kRed = 0xff0000ffu, kGreen = 0xff00ff00u, kBlue = 0xffff0000u, kYellow = 0xff00ffffu;
-constexpr uint32_t kWhite = 0xffffffffu;
+constexpr uint32_t Red = 0xff0000ffu, Green = 0xff00ff00u, Blue = 0xffff0000u, Yellow = 0xff00ffffu;
+constexpr uint32_t White = 0xffffffffu;
 
 uint32_t rgb(uint32_t colour) { return colour & 0xffffffu; }
 
@@ -103,34 +103,34 @@ TEST_F(Render, NothingToDrawGivesBlack) {
 }
 
 TEST_F(Render, FillAndOutlineLandOnTheirPixels) {
-    Box* b = box(0.25, 0.25, 0.5, 0.5, 10, kRed);
-    b->borderColour = kGreen;
+    Box* b = box(0.25, 0.25, 0.5, 0.5, 10, Red);
+    b->borderColour = Green;
     const Frame f = drawFrame();
     // The fill covers [320, 960) x [180, 540); the outline runs along those
     // edges, one pixel wide, on one side or the other of each.
-    EXPECT_EQ(f.countOf(kRed, 322, 182, 958, 538), 636 * 356);
+    EXPECT_EQ(f.countOf(Red, 322, 182, 958, 538), 636 * 356);
     EXPECT_EQ(f.countOf(0, 0, 0, 1280, 178), 1280 * 178);
     EXPECT_EQ(f.countOf(0, 0, 542, 1280, 720), 1280 * 178);
     EXPECT_EQ(f.countOf(0, 0, 0, 318, 720), 318 * 720);
     EXPECT_EQ(f.countOf(0, 962, 0, 1280, 720), 318 * 720);
     for (int y = 190; y < 530; y += 17) {
         SCOPED_TRACE(y);
-        EXPECT_EQ(f.countOf(kGreen, 318, y, 322, y + 1), 1);
-        EXPECT_EQ(f.countOf(kGreen, 958, y, 962, y + 1), 1);
+        EXPECT_EQ(f.countOf(Green, 318, y, 322, y + 1), 1);
+        EXPECT_EQ(f.countOf(Green, 958, y, 962, y + 1), 1);
         EXPECT_EQ(f.at(318, y), 0u);
-        EXPECT_EQ(f.at(322, y), rgb(kRed));
-        EXPECT_EQ(f.at(957, y), rgb(kRed));
+        EXPECT_EQ(f.at(322, y), rgb(Red));
+        EXPECT_EQ(f.at(957, y), rgb(Red));
         EXPECT_EQ(f.at(961, y), 0u);
     }
     for (int x = 330; x < 950; x += 23) {
         SCOPED_TRACE(x);
-        EXPECT_EQ(f.countOf(kGreen, x, 178, x + 1, 182), 1);
-        EXPECT_EQ(f.countOf(kGreen, x, 538, x + 1, 542), 1);
+        EXPECT_EQ(f.countOf(Green, x, 178, x + 1, 182), 1);
+        EXPECT_EQ(f.countOf(Green, x, 538, x + 1, 542), 1);
     }
 }
 
 TEST_F(Render, AlphaZeroDrawsNothing) {
-    Texture* white = image("white.png", 8, 8, kWhite, kWhite);
+    Texture* white = image("white.png", 8, 8, White, White);
     Box* b = box(0.1, 0.1, 0.8, 0.8, 5, 0x00ffffffu);
     b->texture = white;
     b->borderColour = 0x00ffffffu;
@@ -146,7 +146,7 @@ TEST_F(Render, AlphaZeroDrawsNothing) {
     EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return rgb(p) == 0; }));
 
     // A texture outline alone is still drawn when the mask hides the texture.
-    b->textureBorderColour = kGreen;
+    b->textureBorderColour = Green;
     GlSpy spy;
     pass();
     const std::vector<GlCall> draws = spy.of(GlCall::Draw);
@@ -157,29 +157,29 @@ TEST_F(Render, AlphaZeroDrawsNothing) {
 
 TEST_F(Render, LowerZLiesInFront) {
     // Created front first: the sort must put the back box first.
-    box(0.3, 0.3, 0.3, 0.3, 3, kGreen);
-    box(0.1, 0.1, 0.3, 0.3, 5, kRed);
+    box(0.3, 0.3, 0.3, 0.3, 3, Green);
+    box(0.1, 0.1, 0.3, 0.3, 5, Red);
     Frame f = drawFrame();
-    EXPECT_EQ(f.at(448, 252), rgb(kGreen));  // the overlap
-    EXPECT_EQ(f.at(200, 120), rgb(kRed));
-    EXPECT_EQ(f.at(700, 400), rgb(kGreen));
+    EXPECT_EQ(f.at(448, 252), rgb(Green));  // the overlap
+    EXPECT_EQ(f.at(200, 120), rgb(Red));
+    EXPECT_EQ(f.at(700, 400), rgb(Green));
     // Equal z: the later one in the List is drawn later, in front.
     destroyAllBoxes();
-    box(0.1, 0.1, 0.3, 0.3, 4, kRed);
-    box(0.3, 0.3, 0.3, 0.3, 4, kBlue);
+    box(0.1, 0.1, 0.3, 0.3, 4, Red);
+    box(0.3, 0.3, 0.3, 0.3, 4, Blue);
     f = drawFrame();
-    EXPECT_EQ(f.at(448, 252), rgb(kBlue));
+    EXPECT_EQ(f.at(448, 252), rgb(Blue));
     // Destroying a box moves the last one into its place, out of depth
     // order; the frame still draws by depth.
     destroyAllBoxes();
-    box(0.3, 0.3, 0.3, 0.3, 5, kRed);
-    Box* back = box(0.3, 0.3, 0.3, 0.3, 9, kBlue);
-    box(0.3, 0.3, 0.3, 0.3, 2, kGreen);
+    box(0.3, 0.3, 0.3, 0.3, 5, Red);
+    Box* back = box(0.3, 0.3, 0.3, 0.3, 9, Blue);
+    box(0.3, 0.3, 0.3, 0.3, 2, Green);
     runFrames(1);  // sorted: 9, 5, 2
     qnDestroyBox(back);
     ASSERT_EQ(qnListAt<Box>(&qnBoxes, 0)->z, 2);
     f = drawFrame();
-    EXPECT_EQ(f.at(448, 252), rgb(kGreen));
+    EXPECT_EQ(f.at(448, 252), rgb(Green));
 }
 
 TEST_F(Render, RotationTurnsBoxesRigidlyClockwise) {
@@ -201,7 +201,7 @@ TEST_F(Render, RotationTurnsBoxesRigidlyClockwise) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         destroyAllBoxes();
-        Box* b = box(c.x, c.y, c.w, c.h, 1, kRed);
+        Box* b = box(c.x, c.y, c.w, c.h, 1, Red);
         b->keepAspect = c.keepAspect;
         qnRotateBox(b, true, c.angle, true, 0, 0);
         const Frame f = drawFrame();
@@ -220,7 +220,7 @@ TEST_F(Render, RotationTurnsBoxesRigidlyClockwise) {
         const double reach = std::max(c.pixelW, c.pixelH) * 0.4;
         const double ux = c.pixelH > c.pixelW ? 0 : -1, uy = c.pixelH > c.pixelW ? -1 : 0;
         const double tx = ux * std::cos(a) - uy * std::sin(a), ty = uy * std::cos(a) + ux * std::sin(a);
-        EXPECT_EQ(f.at(static_cast<int>(c.cx + tx * reach), static_cast<int>(c.cy + ty * reach)), rgb(kRed));
+        EXPECT_EQ(f.at(static_cast<int>(c.cx + tx * reach), static_cast<int>(c.cy + ty * reach)), rgb(Red));
         if (std::fabs(std::sin(2 * a)) > 0.1) {
             // The mirror image of that end is not lit.
             const double mx = ux * std::cos(a) + uy * std::sin(a), my = uy * std::cos(a) - ux * std::sin(a);
@@ -248,7 +248,7 @@ TEST_F(Render, HitTestAnswersAsDrawn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         destroyAllBoxes();
-        Box* b = box(c.x, c.y, c.w, c.h, 1, kRed);
+        Box* b = box(c.x, c.y, c.w, c.h, 1, Red);
         b->keepAspect = c.keepAspect;
         qnRotateBox(b, c.angle != 0, c.angle, c.pivotIsCentre, c.pivotX, c.pivotY);
         const Frame f = drawFrame();
@@ -266,7 +266,7 @@ TEST_F(Render, HitTestAnswersAsDrawn) {
                 if (nearEdge) continue;
                 checked++;
                 inside += in;
-                EXPECT_EQ(f.at(x, y) == rgb(kRed), in) << "pixel " << x << ", " << y;
+                EXPECT_EQ(f.at(x, y) == rgb(Red), in) << "pixel " << x << ", " << y;
                 if (HasFailure()) return;
             }
         EXPECT_GT(inside, 200);
@@ -277,7 +277,7 @@ TEST_F(Render, HitTestAnswersAsDrawn) {
 TEST_F(Render, TextureFittedAlignedAndTinted) {
     // 2:1, blue over green, in a keep-aspect square of 360 x 360 pixels at
     // [460, 820) x [180, 540): drawn 360 x 180.
-    Texture* t = image("banded.png", 64, 32, kBlue, kGreen);
+    Texture* t = image("banded.png", 64, 32, Blue, Green);
     ASSERT_NE(t, nullptr);
     EXPECT_DOUBLE_EQ(t->aspect, 2.0);
     Box* b = qnCreateBox(t, nullptr);
@@ -292,8 +292,8 @@ TEST_F(Render, TextureFittedAlignedAndTinted) {
         b->alignY = c.alignY;
         const Frame f = drawFrame();
         // The first row of the image is at the top.
-        EXPECT_EQ(f.countOf(kBlue, 461, c.top + 1, 819, c.top + 89), 358 * 88);
-        EXPECT_EQ(f.countOf(kGreen, 461, c.top + 91, 819, c.top + 179), 358 * 88);
+        EXPECT_EQ(f.countOf(Blue, 461, c.top + 1, 819, c.top + 89), 358 * 88);
+        EXPECT_EQ(f.countOf(Green, 461, c.top + 91, 819, c.top + 179), 358 * 88);
         EXPECT_EQ(f.at(640, c.top - 2), 0u);
         EXPECT_EQ(f.at(640, c.top + 182), 0u);
         EXPECT_EQ(f.at(458, c.top + 40), 0u);
@@ -307,11 +307,11 @@ TEST_F(Render, TextureFittedAlignedAndTinted) {
     }
     // The mask multiplies the texture's pixels.
     b->alignY = 0;
-    Texture* white = image("white.png", 8, 8, kWhite, kWhite);
+    Texture* white = image("white.png", 8, 8, White, White);
     qnSetBoxTexture(b, white);
-    b->textureMask = kYellow;
+    b->textureMask = Yellow;
     Frame f = drawFrame();
-    EXPECT_EQ(f.countOf(kYellow, 461, 181, 819, 539), 358 * 358);
+    EXPECT_EQ(f.countOf(Yellow, 461, 181, 819, 539), 358 * 358);
     b->textureMask = 0x80ffffffu;  // half transparent white over black
     f = drawFrame();
     const uint32_t grey = f.at(640, 360);
@@ -320,39 +320,39 @@ TEST_F(Render, TextureFittedAlignedAndTinted) {
 }
 
 TEST_F(Render, HoverLookOnlyForTheHoveredBox) {
-    Texture* blue = image("blue.png", 4, 4, kBlue, kBlue);
-    Texture* green = image("green.png", 4, 4, kGreen, kGreen);
-    Box* a = box(0.1, 0.1, 0.2, 0.2, 5, kRed);
-    Box* b = box(0.5, 0.5, 0.2, 0.2, 5, kRed);
+    Texture* blue = image("blue.png", 4, 4, Blue, Blue);
+    Texture* green = image("green.png", 4, 4, Green, Green);
+    Box* a = box(0.1, 0.1, 0.2, 0.2, 5, Red);
+    Box* b = box(0.5, 0.5, 0.2, 0.2, 5, Red);
     for (Box* x : {a, b}) {
         x->hoverable = true;
-        x->hoverFillColour = kYellow;
+        x->hoverFillColour = Yellow;
     }
     pass(a);
     Frame f;
     f.pixels = readFrame(&f.width, &f.height);
-    EXPECT_EQ(f.at(250, 140), rgb(kYellow));
-    EXPECT_EQ(f.at(800, 400), rgb(kRed));
+    EXPECT_EQ(f.at(250, 140), rgb(Yellow));
+    EXPECT_EQ(f.at(800, 400), rgb(Red));
 
     // Textures: the hover texture while hovered, else the normal one; with
     // no hover texture the normal one, with the hover mask.
     a->texture = blue;
     a->hoverTexture = green;
     b->texture = blue;
-    b->hoverTextureMask = kRed;
+    b->hoverTextureMask = Red;
     pass(a);
     f.pixels = readFrame(&f.width, &f.height);
-    EXPECT_EQ(f.at(250, 140), rgb(kGreen));
-    EXPECT_EQ(f.at(800, 400), rgb(kBlue));
+    EXPECT_EQ(f.at(250, 140), rgb(Green));
+    EXPECT_EQ(f.at(800, 400), rgb(Blue));
     pass(b);
     f.pixels = readFrame(&f.width, &f.height);
-    EXPECT_EQ(f.at(250, 140), rgb(kBlue));
+    EXPECT_EQ(f.at(250, 140), rgb(Blue));
     EXPECT_EQ(f.at(800, 400), rgb(0xff000000u));  // blue masked by red: black
-    EXPECT_EQ(f.at(642, 400), rgb(kYellow));      // the fill beside the square texture
+    EXPECT_EQ(f.at(642, 400), rgb(Yellow));       // the fill beside the square texture
 }
 
 TEST_F(Render, ATextureAloneIsOneDrawWithTheTextureProgram) {
-    Texture* t = image("white.png", 8, 8, kWhite, kWhite);
+    Texture* t = image("white.png", 8, 8, White, White);
     Box* b = qnCreateBox(t, nullptr);
     qnPlaceBox(b, 0.1, 0.1, 0.3, 0.3, 2);
     GlSpy spy;
@@ -366,11 +366,11 @@ TEST_F(Render, ATextureAloneIsOneDrawWithTheTextureProgram) {
 }
 
 TEST_F(Render, EveryPartOfABoxInOrder) {
-    Texture* t = image("white.png", 8, 8, kWhite, kWhite);
-    Box* b = box(0.1, 0.1, 0.3, 0.3, 2, kRed);
+    Texture* t = image("white.png", 8, 8, White, White);
+    Box* b = box(0.1, 0.1, 0.3, 0.3, 2, Red);
     b->texture = t;
-    b->textureBorderColour = kBlue;
-    b->borderColour = kGreen;
+    b->textureBorderColour = Blue;
+    b->borderColour = Green;
     qnRotateBox(b, true, 20, true, 0, 0);
     GlSpy spy;
     pass();
@@ -398,8 +398,8 @@ TEST_F(Render, EveryPartOfABoxInOrder) {
 }
 
 TEST_F(Render, OutlineAfterFillSetsOnlyItsColour) {
-    Box* b = box(0.1, 0.1, 0.3, 0.3, 2, kRed);
-    b->borderColour = kGreen;
+    Box* b = box(0.1, 0.1, 0.3, 0.3, 2, Red);
+    b->borderColour = Green;
     GlSpy spy;
     pass();
     const std::vector<GlCall> draws = spy.of(GlCall::Draw);
@@ -411,9 +411,9 @@ TEST_F(Render, OutlineAfterFillSetsOnlyItsColour) {
 }
 
 TEST_F(Render, SwitchesAlreadyInPlaceAreSkipped) {
-    Texture* t1 = image("blue.png", 4, 4, kBlue, kBlue);
-    Texture* t2 = image("green.png", 4, 4, kGreen, kGreen);
-    for (int i = 0; i < 5; i++) box(0.1 * i, 0.1, 0.05, 0.05, 3, kRed);
+    Texture* t1 = image("blue.png", 4, 4, Blue, Blue);
+    Texture* t2 = image("green.png", 4, 4, Green, Green);
+    for (int i = 0; i < 5; i++) box(0.1 * i, 0.1, 0.05, 0.05, 3, Red);
     {
         // Five fills: the two program uses of the set-up, then one switch.
         GlSpy spy;
@@ -444,7 +444,7 @@ TEST_F(Render, SwitchesAlreadyInPlaceAreSkipped) {
         EXPECT_EQ(binds[2].texture, t1->glTexture);
     }
     // A fill and a texture per box: two switches per box.
-    for (uint64_t i = 0; i < qnBoxes.count; i++) qnListAt<Box>(&qnBoxes, i)->fillColour = kRed;
+    for (uint64_t i = 0; i < qnBoxes.count; i++) qnListAt<Box>(&qnBoxes, i)->fillColour = Red;
     GlSpy spy;
     pass();
     EXPECT_EQ(spy.count(GlCall::UseProgram), 2 + 8);
@@ -485,9 +485,9 @@ TEST_F(Render, ZHooksInterleavedByDepth) {
     HookRecord four{{zHook, nullptr, 4}, "hook 4", false};
     four.hook.arg = &four;
     qnAddZHook(&four.hook);
-    box(0.1, 0.1, 0.1, 0.1, 2, kRed);
-    box(0.2, 0.1, 0.1, 0.1, 6, kRed);
-    box(0.3, 0.1, 0.1, 0.1, 4, kRed);
+    box(0.1, 0.1, 0.1, 0.1, 2, Red);
+    box(0.2, 0.1, 0.1, 0.1, 6, Red);
+    box(0.3, 0.1, 0.1, 0.1, 4, Red);
     {
         GlSpy spy;
         pass();
@@ -495,8 +495,8 @@ TEST_F(Render, ZHooksInterleavedByDepth) {
     }
     // Only boxes of z 9 or more: the hook runs after all of them.
     destroyAllBoxes();
-    box(0.1, 0.1, 0.1, 0.1, 9, kRed);
-    box(0.2, 0.1, 0.1, 0.1, 12, kRed);
+    box(0.1, 0.1, 0.1, 0.1, 9, Red);
+    box(0.2, 0.1, 0.1, 0.1, 12, Red);
     {
         GlSpy spy;
         pass();
@@ -509,10 +509,10 @@ TEST_F(Render, ZHooksInterleavedByDepth) {
     qnAddZHook(&one.hook);
     qnAddZHook(&seven.hook);
     destroyAllBoxes();
-    box(0.1, 0.1, 0.1, 0.1, 2, kRed);
-    box(0.2, 0.1, 0.1, 0.1, 6, kRed);
-    box(0.3, 0.1, 0.1, 0.1, 3, kRed)->visible = false;
-    box(0.4, 0.1, 0.1, 0.1, 4, kRed);
+    box(0.1, 0.1, 0.1, 0.1, 2, Red);
+    box(0.2, 0.1, 0.1, 0.1, 6, Red);
+    box(0.3, 0.1, 0.1, 0.1, 3, Red)->visible = false;
+    box(0.4, 0.1, 0.1, 0.1, 4, Red);
     GlSpy spy;
     pass();
     EXPECT_EQ(sequence(spy), (std::vector<std::string>{"hook 7", "draw", "draw", "hook 4", "draw", "hook 1"}));
@@ -523,19 +523,19 @@ TEST_F(Render, DrawingAfterAZHookRestoresItsState) {
     HookRecord four{{zHook, nullptr, 4}, "hook 4", true};
     four.hook.arg = &four;
     qnAddZHook(&four.hook);
-    Texture* t = image("white.png", 8, 8, kWhite, kWhite);
+    Texture* t = image("white.png", 8, 8, White, White);
     // Behind the hook's blue square, then in front of it.
-    box(0.375, 0.4, 0.2, 0.4, 6, kRed)->texture = t;
+    box(0.375, 0.4, 0.2, 0.4, 6, Red)->texture = t;
     Box* front = box(0.42, 0.5, 0.05, 0.05, 2, 0);
     front->texture = t;
-    front->textureMask = kGreen;
+    front->textureMask = Green;
     GlSpy spy;
     pass();
     Frame f;
     f.pixels = readFrame(&f.width, &f.height);
-    EXPECT_EQ(f.at(600, 340), rgb(kBlue));   // the hook painted over the back box
-    EXPECT_EQ(f.at(570, 378), rgb(kGreen));  // the front box is drawn after it
-    EXPECT_EQ(f.at(560, 310), rgb(kWhite));  // the back box outside the hook's square
+    EXPECT_EQ(f.at(600, 340), rgb(Blue));   // the hook painted over the back box
+    EXPECT_EQ(f.at(570, 378), rgb(Green));  // the front box is drawn after it
+    EXPECT_EQ(f.at(560, 310), rgb(White));  // the back box outside the hook's square
     // Program and texture issued again after the hook.
     const std::vector<std::string> seq = sequence(spy);
     EXPECT_EQ(seq, (std::vector<std::string>{"draw", "draw", "hook 4", "draw"}));
@@ -555,8 +555,8 @@ void recordClick(Box* b) { clicked.push_back(b); }
 
 TEST_F(Render, FrameStepDispatchesPressesAtTheirPosition) {
     clicked.clear();
-    Box* left = box(0.0, 0.0, 0.5, 1.0, 3, kRed);
-    Box* right = box(0.5, 0.0, 0.5, 1.0, 3, kRed);
+    Box* left = box(0.0, 0.0, 0.5, 1.0, 3, Red);
+    Box* right = box(0.5, 0.0, 0.5, 1.0, 3, Red);
     left->onLeftClick = recordClick;
     right->onRightClick = recordClick;
     pushPress(SDL_BUTTON_LEFT, 0.1, 0.5);
@@ -568,14 +568,14 @@ TEST_F(Render, FrameStepDispatchesPressesAtTheirPosition) {
 }
 
 TEST_F(Render, FrameStepHoversTheBoxUnderThePointer) {
-    Box* a = box(0.0, 0.0, 0.5, 1.0, 3, kRed);
-    Box* b = box(0.5, 0.0, 0.5, 1.0, 3, kRed);
+    Box* a = box(0.0, 0.0, 0.5, 1.0, 3, Red);
+    Box* b = box(0.5, 0.0, 0.5, 1.0, 3, Red);
     a->hoverable = b->hoverable = true;
-    a->hoverFillColour = b->hoverFillColour = kYellow;
+    a->hoverFillColour = b->hoverFillColour = Yellow;
     ASSERT_TRUE(movePointer(0.75, 0.5));
     const Frame f = drawFrame();
-    EXPECT_EQ(f.at(960, 360), rgb(kYellow));
-    EXPECT_EQ(f.at(320, 360), rgb(kRed));
+    EXPECT_EQ(f.at(960, 360), rgb(Yellow));
+    EXPECT_EQ(f.at(320, 360), rgb(Red));
     // Out of the way of later tests.
     movePointer(0.999, 0.999);
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-const double kEps = 1e-9;
+const double Eps = 1e-9;
 
 enum Op { Pointer, Value };
 
@@ -30,7 +30,7 @@ struct Case {
     double wantPos, wantSize, wantValue;
 };
 
-const Case kCases[] = {
+const Case SliderCases[] = {
     // The options menu's volume bar: track and bar at (0.1, 0.225, 0.8, 0.15).
     {"volume bar, middle", false, true, false, 0.1, 0.8, 0.1, 0.8, 0, 1, Pointer, 0.5, 0.1, 0.4, 0.5},
     {"volume bar, left of the track", false, true, false, 0.1, 0.8, 0.1, 0.8, 0, 1, Pointer, 0.05, 0.1, 0, 0},
@@ -86,15 +86,15 @@ TEST_P(SliderTable, PlacesThumbAndValue) {
     if (c.op == Pointer) qnSetSliderFromPointer(s, c.input);
     else qnSetSliderValue(s, c.input);
     const double pos = c.vertical ? thumb->y : thumb->x, size = c.vertical ? thumb->h : thumb->w;
-    EXPECT_NEAR(pos, c.wantPos, kEps);
-    EXPECT_NEAR(size, c.wantSize, kEps);
-    EXPECT_NEAR(s->value, c.wantValue, kEps);
+    EXPECT_NEAR(pos, c.wantPos, Eps);
+    EXPECT_NEAR(size, c.wantSize, Eps);
+    EXPECT_NEAR(s->value, c.wantValue, Eps);
     // The other axis is never touched.
     EXPECT_EQ(c.vertical ? thumb->x : thumb->y, c.vertical ? 0.45 : 0.225);
     qnDestroySlider(s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SliderTable, testing::ValuesIn(kCases), [](const testing::TestParamInfo<Case>& i) {
+INSTANTIATE_TEST_SUITE_P(Cases, SliderTable, testing::ValuesIn(SliderCases), [](const testing::TestParamInfo<Case>& i) {
     std::string n = i.param.name;
     for (char& ch : n)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
@@ -111,9 +111,9 @@ TEST(SliderTableRoundTrip, HorizontalThumbSetAndDragAgree) {
     s->max = 5;
     for (double v : {-5.0, -2.5, 0.0, 1.25, 5.0}) {
         qnSetSliderValue(s, v);
-        EXPECT_NEAR(s->value, v, kEps);
+        EXPECT_NEAR(s->value, v, Eps);
         qnSetSliderFromPointer(s, thumb->x + thumb->w / 2);
-        EXPECT_NEAR(s->value, v, kEps);
+        EXPECT_NEAR(s->value, v, Eps);
     }
     qnDestroySlider(s);
 }
@@ -155,8 +155,8 @@ TEST_F(SliderDrag, PressOnTheTrackJumpsTheThumbInTheSameFrame) {
     pushPress(SDL_BUTTON_LEFT, 0.475, 0.6);
     runFrames(1);
     EXPECT_EQ(qnHeldSlider, slider);
-    EXPECT_NEAR(thumb->y, 0.55, kEps);
-    EXPECT_NEAR(slider->value, 0.7, kEps);
+    EXPECT_NEAR(thumb->y, 0.55, Eps);
+    EXPECT_NEAR(slider->value, 0.7, Eps);
     EXPECT_EQ(changes, 1);
 }
 
@@ -166,15 +166,15 @@ TEST_F(SliderDrag, DragFollowsEveryFrameUntilAnyButtonIsReleased) {
     runFrames(1);
     ASSERT_EQ(qnHeldSlider, slider);
     ASSERT_TRUE(movePointer(0.475, 0.5));
-    EXPECT_NEAR(thumb->y, 0.45, kEps);
-    EXPECT_NEAR(slider->value, 0.5, kEps);
+    EXPECT_NEAR(thumb->y, 0.45, Eps);
+    EXPECT_NEAR(slider->value, 0.5, Eps);
     // onChange runs every frame of the drag, moved or not.
     const int before = changes;
     runFrames(3);
     EXPECT_EQ(changes, before + 3);
     // Far outside the track the value stays clamped.
     ASSERT_TRUE(movePointer(0.9, 0.95));
-    EXPECT_NEAR(thumb->y, 0.7, kEps);
+    EXPECT_NEAR(thumb->y, 0.7, Eps);
     EXPECT_EQ(slider->value, 1);
 
     // Releasing the right button ends the left-button drag: one last update
@@ -183,12 +183,12 @@ TEST_F(SliderDrag, DragFollowsEveryFrameUntilAnyButtonIsReleased) {
     const int beforeRelease = changes;
     runFrames(1);
     EXPECT_EQ(qnHeldSlider, nullptr);
-    EXPECT_NEAR(thumb->y, 0.35, kEps);
-    EXPECT_NEAR(slider->value, 0.3, kEps);
+    EXPECT_NEAR(thumb->y, 0.35, Eps);
+    EXPECT_NEAR(slider->value, 0.3, Eps);
     EXPECT_EQ(changes, beforeRelease + 1);
     EXPECT_EQ(rightReleases, 1);
     ASSERT_TRUE(movePointer(0.475, 0.7));
-    EXPECT_NEAR(thumb->y, 0.35, kEps);
+    EXPECT_NEAR(thumb->y, 0.35, Eps);
     EXPECT_EQ(changes, beforeRelease + 1);
 }
 

@@ -29,7 +29,7 @@
 
 namespace {
 
-const char* const kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const FontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 class Stores : public testing::Test {
 protected:
@@ -46,7 +46,7 @@ protected:
         return qnLoadImage(path(name).c_str());
     }
     static Font* font() {
-        Font* f = qnLoadFont(kFontPath);
+        Font* f = qnLoadFont(FontPath);
         EXPECT_NE(f, nullptr);
         return f;
     }
@@ -114,7 +114,7 @@ TEST_F(Stores, BrokenFilesGiveNothing) {
 TEST_F(Stores, TextIsKeyedByTextColourAndFont) {
     Font* f = font();
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(qnLoadFont(kFontPath), f);
+    EXPECT_EQ(qnLoadFont(FontPath), f);
     Texture* white = qnRenderText("Back", 0xffffffffu, f);
     Texture* grey = qnRenderText("Back", 0xff808080u, f);
     ASSERT_NE(white, nullptr);
@@ -150,7 +150,7 @@ TEST_F(Stores, TextIsRenderedAt64PointsAndLongerTextIsWider) {
     Texture* longText = qnRenderText("Go to the lobby", 0xffffffffu, f, true);
     ASSERT_NE(shortText, nullptr);
     ASSERT_NE(longText, nullptr);
-    TTF_Font* reference = TTF_OpenFont(kFontPath, 64);
+    TTF_Font* reference = TTF_OpenFont(FontPath, 64);
     ASSERT_NE(reference, nullptr);
     int w = 0, h = 0;
     ASSERT_EQ(TTF_SizeText(reference, "Go to the lobby", &w, &h), 0);

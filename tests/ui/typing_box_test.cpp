@@ -18,7 +18,7 @@
 namespace {
 
 const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const uint32_t kNormal = 0xffbfbfbfu, kHover = 0xffdfdfdfu, kActive = 0xffffffffu;
+const uint32_t Normal = 0xffbfbfbfu, Hover = 0xffdfdfdfu, Active = 0xffffffffu;
 
 // What the callbacks saw, in order: "changed:<text>", "commit:<text>",
 // "activate", "lost", "other".
@@ -57,7 +57,7 @@ protected:
     Texture* text(const char* t, uint32_t colour) { return qnRenderText(t, colour, qnLabelFont()); }
     // The texture the active box should show: its text and the caret byte.
     Texture* withCaret(const std::string& t) {
-        return text((t + (qnFrameState.caretVisible ? "|" : " ")).c_str(), kActive);
+        return text((t + (qnFrameState.caretVisible ? "|" : " ")).c_str(), Active);
     }
     TypingBox* tb = nullptr;
 };
@@ -77,8 +77,8 @@ TEST_F(TypingBoxTest, TypeBackspaceReturnCommitsOnce) {
     EXPECT_FALSE(SDL_IsTextInputActive());
     // Shown without caret, in the normal and hover colours.
     ASSERT_NE(tb->box->texture, nullptr);
-    EXPECT_EQ(tb->box->texture, text("a", kNormal));
-    EXPECT_EQ(tb->box->hoverTexture, text("a", kHover));
+    EXPECT_EQ(tb->box->texture, text("a", Normal));
+    EXPECT_EQ(tb->box->hoverTexture, text("a", Hover));
 }
 
 TEST_F(TypingBoxTest, ActiveBoxShowsTextAndCaretInActiveColour) {
@@ -218,7 +218,7 @@ TEST_F(TypingBoxTest, CaretBlinksEvery375MillisecondsOfFrameTime) {
     runFrames(1);
     const double firstFrame = qnFrameTime();
     ASSERT_TRUE(qnFrameState.caretVisible);
-    EXPECT_EQ(tb->box->texture, text("ab|", kActive));
+    EXPECT_EQ(tb->box->texture, text("ab|", Active));
     double gathered = firstFrame, last = 0;
     for (int i = 0; i < 10000 && qnFrameState.caretVisible; i++) {
         runFrames(1);
@@ -229,7 +229,7 @@ TEST_F(TypingBoxTest, CaretBlinksEvery375MillisecondsOfFrameTime) {
     // The flip came in the frame whose time took the total past 0.375 s.
     EXPECT_GE(gathered, 0.375);
     EXPECT_LT(gathered - last, 0.375);
-    EXPECT_EQ(tb->box->texture, text("ab ", kActive));
+    EXPECT_EQ(tb->box->texture, text("ab ", Active));
 }
 
 TEST_F(TypingBoxTest, DestroyingTheActiveBoxEndsTyping) {
@@ -277,7 +277,7 @@ TEST_F(TypingBoxTest, SettingTheBoxsOwnTextKeepsIt) {
     qnSetTypingBoxText(tb, "same");
     qnSetTypingBoxText(tb, tb->text);
     EXPECT_EQ(textOf(tb), "same");
-    EXPECT_EQ(tb->box->texture, text("same", kNormal));
+    EXPECT_EQ(tb->box->texture, text("same", Normal));
 }
 
 }  // namespace

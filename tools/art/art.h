@@ -6,18 +6,19 @@
 // avoided: a one-pixel ramp would alias when the texture is shrunk.
 #pragma once
 
+#include "game/look.h"
 #include "tools/art/raster.h"
 
-// Shared look: the board's face, the engine's gold outline colour
-// (0xff59c8ee as a colour word) and the light, which comes from the top left.
-inline const Rgba kBoardFace = hexColour(0x28344a);
-inline const Rgba kGold = hexColour(0xeec859);
-inline const Vec2 kLightDir = {-0.70710678f, -0.70710678f};
+// Shared look: the board's face, the gold the game outlines the frame's
+// squares with, and the light, which comes from the top left.
+inline const Rgba BoardFace = hexColour(0x28344a);
+inline const Rgba Gold = wordColour(SquareOutline);
+inline const Vec2 LightDir = {-0.70710678f, -0.70710678f};
 
 // Board geometry in image units: the round hole of a square and the coin
 // that shows through it (larger, so its edge hides behind the frame).
-inline constexpr float kHoleRadius = 0.36f;
-inline constexpr float kCoinRadius = 0.44f;
+inline constexpr float HoleRadius = 0.36f;
+inline constexpr float CoinRadius = 0.44f;
 
 enum CoinKind { CoinRed, CoinBlue };
 

@@ -6,21 +6,21 @@
 
 float artSoftness(int size) { return size / 80.0f; }
 
-static const Vec2 kCentre = {0.5f, 0.5f};
+static const Vec2 Centre = {0.5f, 0.5f};
 
 Image paintSquare(int size) {
     Image image = makeImage(size, size);
     float soft = artSoftness(size);
-    Field hole = [](Vec2 p) { return sdCircle(p, kCentre, kHoleRadius); };
+    Field hole = [](Vec2 p) { return sdCircle(p, Centre, HoleRadius); };
 
     // Inside the hole the rim casts a shadow onto whatever lies behind: all
     // around a little, and more under the upper left edge, away from the light.
     fillShape(
         image, hole,
         [](Vec2 p) {
-            float r = length(p - kCentre);
-            float ring = 0.30f * smoothstep(kHoleRadius - 0.07f, kHoleRadius, r);
-            float cast = length(p - (kCentre + Vec2{0.045f, 0.045f})) - kHoleRadius;
+            float r = length(p - Centre);
+            float ring = 0.30f * smoothstep(HoleRadius - 0.07f, HoleRadius, r);
+            float cast = length(p - (Centre + Vec2{0.045f, 0.045f})) - HoleRadius;
             float a = std::fmax(ring, 0.55f * smoothstep(-0.06f, 0.02f, cast));
             return Rgba{0.0f, 0.0f, 0.02f, a};
         },
@@ -30,13 +30,13 @@ Image paintSquare(int size) {
     // faces the light.
     const float bevel = 0.07f;
     fillShape(
-        image, [](Vec2 p) { return -sdCircle(p, kCentre, kHoleRadius); },
+        image, [](Vec2 p) { return -sdCircle(p, Centre, HoleRadius); },
         [bevel](Vec2 p) {
-            float r = length(p - kCentre);
-            float t = (r - kHoleRadius) / bevel;
-            Rgba c = kBoardFace;
+            float r = length(p - Centre);
+            float t = (r - HoleRadius) / bevel;
+            Rgba c = BoardFace;
             if (t < 1) {
-                float lit = dot(normalised(kCentre - p), kLightDir);
+                float lit = dot(normalised(Centre - p), LightDir);
                 c = shadeColour(c, lit * 0.38f * (1 - smoothstep(0.0f, 1.0f, t)));
             }
             return c;
@@ -51,11 +51,11 @@ static Vec2 canonical(Vec2 p, bool right, bool bottom) { return {right ? 1 - p.x
 
 // The side post covers the half of the piece next to the squares and is
 // shaded as a rounded column lit from the left.
-static const float kPostEdge = 0.5f;
+static const float PostEdge = 0.5f;
 
 Image paintSide(int size, bool right) {
     Image image = makeImage(size, size);
-    Field post = [right](Vec2 p) { return kPostEdge - canonical(p, right, false).x; };
+    Field post = [right](Vec2 p) { return PostEdge - canonical(p, right, false).x; };
     fillShape(
         image, post,
         [right](Vec2 p) {
@@ -65,7 +65,7 @@ Image paintSide(int size, bool right) {
             float lit = -across * 0.20f + 0.06f;
             // The edges round off more steeply.
             lit += -0.14f * std::pow(std::fabs(across), 6.0f) * (across > 0 ? 1.0f : -1.0f);
-            return shadeColour(kBoardFace, lit);
+            return shadeColour(BoardFace, lit);
         },
         artSoftness(size));
     return image;
@@ -92,7 +92,7 @@ Image paintCorner(int size, bool right, bool bottom) {
                                 {(0.62f - reach) * 0.5f, (thick + 0.5f) * 0.5f}, 0.05f);
         float corner = sdRoundBox(q, {0.56f - flare * 0.5f, thick - 0.1f + flare * 0.5f},
                                   {0.06f + flare * 0.5f, 0.1f + flare * 0.5f}, 0.0f);
-        float hollow = sdCircle(q, {kPostEdge - flare, thick + flare}, flare);
+        float hollow = sdCircle(q, {PostEdge - flare, thick + flare}, flare);
         return sdUnion(slab, sdSubtract(corner, hollow));
     };
     fillShape(
@@ -103,7 +103,7 @@ Image paintCorner(int size, bool right, bool bottom) {
             float inside = -block(p);
             const float bevel = 0.06f;
             if (inside < bevel) {
-                float lit = dot(fieldNormal(block, p), kLightDir);
+                float lit = dot(fieldNormal(block, p), LightDir);
                 c = shadeColour(c, lit * 0.40f * (1 - smoothstep(0.0f, bevel, inside)));
             }
             return c;

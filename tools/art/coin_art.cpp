@@ -29,10 +29,10 @@ void drawCoin(Image& image, Vec2 centre, float radius, CoinKind kind, float soft
             Vec2 offset = (p - centre) * (1.0f / radius);
             float r = length(offset);
             Vec2 radial = normalised(offset);
-            float towardLight = dot(radial, kLightDir);
+            float towardLight = dot(radial, LightDir);
 
             // Face: lit a little more on the side of the light.
-            float shade = 0.10f * dot(offset, kLightDir);
+            float shade = 0.10f * dot(offset, LightDir);
             // Rim: a rounded ridge, its outer slope facing away from the centre.
             const float rimStart = 0.74f;
             if (r > rimStart) {
@@ -58,6 +58,6 @@ void drawCoin(Image& image, Vec2 centre, float radius, CoinKind kind, float soft
 
 Image paintCoin(int size, CoinKind kind) {
     Image image = makeImage(size, size);
-    drawCoin(image, {0.5f, 0.5f}, kCoinRadius, kind, artSoftness(size));
+    drawCoin(image, {0.5f, 0.5f}, CoinRadius, kind, artSoftness(size));
     return image;
 }

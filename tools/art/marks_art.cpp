@@ -37,7 +37,7 @@ Image paintArrow(int size) {
             Rgba c = mixColour(hexColour(0xfbe7a6), hexColour(0xc08f22), (p.y - 0.30f) / 0.46f);
             float inside = -shape(p);
             if (inside < 0.06f) {
-                float lit = dot(fieldNormal(shape, p), kLightDir);
+                float lit = dot(fieldNormal(shape, p), LightDir);
                 c = shadeColour(c, lit * 0.30f * (1 - smoothstep(0.0f, 0.06f, inside)));
             }
             return c;
@@ -71,7 +71,7 @@ Image paintSpinner(int size) {
         Vec2 at = {0.5f + 0.37f * std::cos(angle), 0.5f + 0.37f * std::sin(angle)};
         float fade = static_cast<float>(i) / (dots - 1);
         float radius = 0.105f * (1 - 0.6f * fade);
-        Rgba colour = mixColour(hexColour(0xfffaea), kGold, std::sqrt(fade));
+        Rgba colour = mixColour(hexColour(0xfffaea), Gold, std::sqrt(fade));
         colour.a = 1 - 0.88f * std::sqrt(fade);
         fillShape(
             image, [at, radius](Vec2 p) { return sdCircle(p, at, radius); }, [colour](Vec2) { return colour; }, soft);

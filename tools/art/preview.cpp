@@ -1,10 +1,14 @@
 // rowdrop-art-preview RUN_DIR OUTPUT_DIR
 //
-// Composes the screens that show our pictures the way the engine draws them
-// (keep-aspect squeeze, a texture fitted into its box keeping its aspect,
-// nearest magnification and linear minification without mipmaps, alpha
-// blending, one-pixel outlines) into PNG files, at 1280 x 720 and 720 x 1280,
-// so the art can be judged without running the game. Not part of the build.
+// Composes the screens that show our pictures into PNG files, at 1280 x 720,
+// 720 x 1280 and 1920 x 1080, so the art can be judged without running the
+// game. The boxes are the engine's Box records, placed and styled by the
+// game's look (game/look.h); their rectangles, texture fits and turns come
+// from the engine's own geometry (engine/ui/geometry.h), and they are drawn
+// back to front by depth, the hovered one in its hover look, as the render
+// pass draws them. Only the rasterising is the preview's own: nearest
+// magnification and linear minification without mipmaps, alpha blending,
+// one-pixel outlines. Not part of the default build.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -13,34 +17,44 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <numeric>
 #include <string>
 #include <vector>
 
+#include "engine/ui/box.h"
+#include "engine/ui/geometry.h"
+#include "engine/ui/texture.h"
+#include "game/look.h"
+
 namespace {
 
-struct Texture {
-    SDL_Surface* pixels = nullptr;  // RGBA32
-    double aspect = 1;
-};
-
 struct Frame {
-    int width, height;
+    WindowShape shape;
     std::vector<float> rgb;  // opaque frame, starts black
 };
 
-struct Quad {
-    const Texture* texture = nullptr;
-    double x = 0, y = 0, w = 0, h = 0;
-    bool keepAspect = false;
-    unsigned fill = 0, border = 0, mask = 0xffffffff;  // colour words 0xAABBGGRR
-    double angle = 0;                                  // degrees clockwise about the centre
+// What one picture shows: boxes in the order the game makes them, and the
+// one under the pointer (an index into boxes, or -1).
+struct Scene {
+    std::vector<Box> boxes;
+    int hovered = -1;
 };
 
 std::string runDir;
+// Textures as the engine keeps them: the pixels (bytes r, g, b, a) in
+// surface and the aspect of the image; keyed by file name or by label.
 std::map<std::string, Texture> textures;
 TTF_Font* labelFont = nullptr;
 
-const Texture* image(const std::string& name) {
+Texture* keep(const std::string& key, SDL_Surface* loaded) {
+    Texture t{};
+    t.surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    t.aspect = static_cast<double>(loaded->w) / loaded->h;
+    SDL_FreeSurface(loaded);
+    return &(textures[key] = t);
+}
+
+Texture* image(const std::string& name) {
     auto found = textures.find(name);
     if (found != textures.end()) return &found->second;
     SDL_Surface* loaded = IMG_Load((runDir + "/" + name).c_str());
@@ -48,64 +62,57 @@ const Texture* image(const std::string& name) {
         std::fprintf(stderr, "preview: cannot load %s: %s\n", name.c_str(), IMG_GetError());
         return nullptr;
     }
-    Texture t;
-    t.pixels = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    t.aspect = static_cast<double>(loaded->w) / loaded->h;
-    SDL_FreeSurface(loaded);
-    return &(textures[name] = t);
+    return keep(name, loaded);
 }
 
-const Texture* text(const std::string& label, SDL_Color colour = {255, 255, 255, 255}) {
-    std::string key = "text:" + label + std::to_string(colour.r) + std::to_string(colour.g);
+Texture* text(const std::string& label, uint32_t colour = LabelColour) {
+    const std::string key = "text:" + label + ":" + std::to_string(colour);
     auto found = textures.find(key);
     if (found != textures.end()) return &found->second;
-    SDL_Surface* rendered = TTF_RenderText_Blended(labelFont, label.c_str(), colour);
+    const SDL_Color c = {static_cast<Uint8>(colour), static_cast<Uint8>(colour >> 8), static_cast<Uint8>(colour >> 16),
+                         static_cast<Uint8>(colour >> 24)};
+    SDL_Surface* rendered = TTF_RenderText_Blended(labelFont, label.c_str(), c);
     if (!rendered) return nullptr;
-    Texture t;
-    t.pixels = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
-    t.aspect = static_cast<double>(rendered->w) / rendered->h;
-    SDL_FreeSurface(rendered);
-    return &(textures[key] = t);
+    return keep(key, rendered);
 }
 
-struct Rect {
-    double x, y, w, h;
-};
-
-Rect keepAspect(Rect r, double windowAspect) {
-    if (windowAspect > 1) return {(r.x - 0.5) / windowAspect + 0.5, r.y, r.w / windowAspect, r.h};
-    return {r.x, (r.y - 0.5) * windowAspect + 0.5, r.w, r.h * windowAspect};
+// A box as the engine makes a new one (its texture untinted, nothing else
+// drawn), placed.
+Box box(Texture* texture, const Placement& place) {
+    Box b{};
+    b.texture = texture;
+    b.textureScaleX = b.textureScaleY = 1.0;
+    b.textureMask = b.hoverTextureMask = 0xffffffffu;
+    b.visible = true;
+    placeBox(&b, place);
+    return b;
 }
 
-Rect textureRect(const Quad& q, double windowAspect) {
-    Rect r{q.x, q.y, q.w, q.h};
-    double fit = (r.w / r.h) / q.texture->aspect;
-    if (!q.keepAspect) fit *= windowAspect;
-    if (fit > 1) {
-        double w = r.w / fit;
-        r.x += (r.w - w) * 0.5;
-        r.w = w;
-    } else {
-        double h = r.h * fit;
-        r.y += (r.h - h) * 0.5;
-        r.h = h;
-    }
-    return q.keepAspect ? keepAspect(r, windowAspect) : r;
+Box piece(const char* name, double x, double y, uint8_t z) {
+    Box b = box(image(name), {});
+    placePiece(&b, x, y, z);
+    return b;
+}
+
+Box button(const ButtonLayout& layout) {
+    Box b = box(text(layout.label), layout.place);
+    setButtonLook(&b);
+    return b;
 }
 
 void blend(Frame& f, int x, int y, const float* rgba) {
-    if (x < 0 || y < 0 || x >= f.width || y >= f.height || rgba[3] <= 0) return;
-    float* d = &f.rgb[(static_cast<size_t>(y) * f.width + x) * 3];
+    if (x < 0 || y < 0 || x >= f.shape.width || y >= f.shape.height || rgba[3] <= 0) return;
+    float* d = &f.rgb[(static_cast<size_t>(y) * f.shape.width + x) * 3];
     for (int c = 0; c < 3; ++c) d[c] = rgba[c] * rgba[3] + d[c] * (1 - rgba[3]);
 }
 
-void colourOf(unsigned word, float* out) {
+void colourOf(uint32_t word, float* out) {
     for (int c = 0; c < 4; ++c) out[c] = ((word >> (8 * c)) & 0xff) / 255.0f;
 }
 
 // The texel colour the GPU would give at texture coordinates (u, v).
 void sample(const Texture& t, double u, double v, bool minifying, float* out) {
-    const SDL_Surface* s = t.pixels;
+    const SDL_Surface* s = t.surface;
     auto texel = [&](int x, int y, int c) {
         x = std::clamp(x, 0, s->w - 1);
         y = std::clamp(y, 0, s->h - 1);
@@ -126,21 +133,32 @@ void sample(const Texture& t, double u, double v, bool minifying, float* out) {
     }
 }
 
-// Draws a rectangle (window units) rotated about the quad's box centre,
-// either filled with a colour or with the texture, pixel centres inside only.
-void drawRect(Frame& f, const Quad& q, Rect r, const Texture* tex, unsigned colour) {
-    double aspect = static_cast<double>(f.width) / f.height;
-    Rect box{q.x, q.y, q.w, q.h};
-    if (q.keepAspect) box = keepAspect(box, aspect);
-    double cx = (box.x + box.w * 0.5) * f.width, cy = (box.y + box.h * 0.5) * f.height;
-    double a = q.angle * 3.14159265358979 / 180, sn = std::sin(a), cs = std::cos(a);
-    double x0 = r.x * f.width, y0 = r.y * f.height, pw = r.w * f.width, ph = r.h * f.height;
-    bool minifying = tex && tex->pixels->w > pw;
+// Draws a rectangle (window units) turned as the box is, either filled with
+// a colour or with the texture tinted by it, pixel centres inside only.
+void drawRect(Frame& f, const BoxTurn& turn, Rect r, const Texture* tex, uint32_t colour) {
+    const double width = f.shape.width, height = f.shape.height;
+    const double cx = turn.pivotX * width, cy = turn.pivotY * height, sn = turn.sin, cs = turn.cos;
+    const double x0 = r.x * width, y0 = r.y * height, pw = r.w * width, ph = r.h * height;
+    const bool minifying = tex && tex->surface->w > pw;
     float col[4], px[4];
     colourOf(colour, col);
-    for (int y = 0; y < f.height; ++y)
-        for (int x = 0; x < f.width; ++x) {
-            // Undo the clockwise turn to find the point in the unrotated rectangle.
+    // Only the pixels around the turned rectangle can be inside it.
+    double left = width, right = 0, top = height, bottom = 0;
+    for (const double ex : {x0, x0 + pw})
+        for (const double ey : {y0, y0 + ph}) {
+            const double sx = cx + (ex - cx) * cs - (ey - cy) * sn, sy = cy + (ex - cx) * sn + (ey - cy) * cs;
+            left = std::min(left, sx);
+            right = std::max(right, sx);
+            top = std::min(top, sy);
+            bottom = std::max(bottom, sy);
+        }
+    const int xFrom = std::max(0, static_cast<int>(left) - 1),
+              xTo = std::min(f.shape.width, static_cast<int>(right) + 2);
+    const int yFrom = std::max(0, static_cast<int>(top) - 1),
+              yTo = std::min(f.shape.height, static_cast<int>(bottom) + 2);
+    for (int y = yFrom; y < yTo; ++y)
+        for (int x = xFrom; x < xTo; ++x) {
+            // Undo the clockwise turn to find the point in the unturned rectangle.
             double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
             double ux = dx * cs + dy * sn + cx, uy = -dx * sn + dy * cs + cy;
             double u = (ux - x0) / pw, v = (uy - y0) / ph;
@@ -155,14 +173,14 @@ void drawRect(Frame& f, const Quad& q, Rect r, const Texture* tex, unsigned colo
         }
 }
 
-void drawOutline(Frame& f, Rect r, unsigned colour) {
+void drawOutline(Frame& f, Rect r, uint32_t colour) {
     float col[4];
     colourOf(colour, col);
-    int left = static_cast<int>(std::floor(r.x * f.width)), right = static_cast<int>(std::floor((r.x + r.w) * f.width));
-    int top = static_cast<int>(std::floor(r.y * f.height)),
-        bottom = static_cast<int>(std::floor((r.y + r.h) * f.height));
-    right = std::min(right, f.width - 1);
-    bottom = std::min(bottom, f.height - 1);
+    const int width = f.shape.width, height = f.shape.height;
+    int left = static_cast<int>(std::floor(r.x * width)), right = static_cast<int>(std::floor((r.x + r.w) * width));
+    int top = static_cast<int>(std::floor(r.y * height)), bottom = static_cast<int>(std::floor((r.y + r.h) * height));
+    right = std::min(right, width - 1);
+    bottom = std::min(bottom, height - 1);
     for (int x = left; x <= right; ++x) {
         blend(f, x, top, col);
         blend(f, x, bottom, col);
@@ -173,21 +191,37 @@ void drawOutline(Frame& f, Rect r, unsigned colour) {
     }
 }
 
-void draw(Frame& f, const Quad& q) {
-    double aspect = static_cast<double>(f.width) / f.height;
-    Rect box{q.x, q.y, q.w, q.h};
-    if (q.keepAspect) box = keepAspect(box, aspect);
-    if (q.fill >> 24) drawRect(f, q, box, nullptr, q.fill);
-    if (q.texture && (q.mask >> 24)) drawRect(f, q, textureRect(q, aspect), q.texture, q.mask);
-    if (q.border >> 24) drawOutline(f, box, q.border);
+// Fill, texture, then outline, in the look the box has (hovered or not).
+void draw(Frame& f, const Box& b, bool hovered) {
+    const Texture* texture = hovered && b.hoverTexture ? b.hoverTexture : b.texture;
+    const uint32_t fill = hovered ? b.hoverFillColour : b.fillColour;
+    const uint32_t border = hovered ? b.hoverBorderColour : b.borderColour;
+    const uint32_t mask = hovered ? b.hoverTextureMask : b.textureMask;
+    const BoxTurn turn = qnBoxTurn(&b, f.shape);
+    const Rect rect = qnBoxRect(&b, f.shape);
+    if (qnAlpha(fill)) drawRect(f, turn, rect, nullptr, fill);
+    if (texture && qnAlpha(mask)) drawRect(f, turn, qnTextureRect(&b, texture->aspect, f.shape), texture, mask);
+    if (qnAlpha(border)) drawOutline(f, rect, border);
+}
+
+// Every visible box, farthest first; boxes of equal depth in the scene's order.
+Frame render(const Scene& scene, int width, int height) {
+    Frame f{qnWindowShape(width, height), std::vector<float>(static_cast<size_t>(width) * height * 3, 0.0f)};
+    std::vector<int> order(scene.boxes.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return scene.boxes[a].z > scene.boxes[b].z; });
+    for (int i : order)
+        if (scene.boxes[i].visible) draw(f, scene.boxes[i], i == scene.hovered);
+    return f;
 }
 
 bool save(const Frame& f, const std::string& path) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, f.width, f.height, 32, SDL_PIXELFORMAT_RGBA32);
-    for (int y = 0; y < f.height; ++y)
-        for (int x = 0; x < f.width; ++x)
+    const int width = f.shape.width, height = f.shape.height;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
             for (int c = 0; c < 4; ++c) {
-                float v = c == 3 ? 1.0f : f.rgb[(static_cast<size_t>(y) * f.width + x) * 3 + c];
+                float v = c == 3 ? 1.0f : f.rgb[(static_cast<size_t>(y) * width + x) * 3 + c];
                 static_cast<Uint8*>(s->pixels)[static_cast<size_t>(y) * s->pitch + x * 4 + c] =
                     static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
             }
@@ -197,143 +231,86 @@ bool save(const Frame& f, const std::string& path) {
     return ok;
 }
 
-Quad piece(const char* name, double x, double y) {
-    Quad q;
-    q.texture = image(name);
-    q.x = x;
-    q.y = y;
-    q.w = q.h = 0.1;
-    q.keepAspect = true;
-    return q;
-}
-
-Quad button(const char* label, double x, double y, double w, double h, bool hovered = false) {
-    Quad q;
-    q.texture = text(label);
-    q.x = x;
-    q.y = y;
-    q.w = w;
-    q.h = h;
-    q.border = hovered ? 0xffffffff : 0xffbfbfbf;
-    q.fill = hovered ? 0xff00007f : 0;
-    return q;
-}
-
-// A match in progress: coins behind the frame, the arrows above, one of
-// them under the pointer. `cornersFirst` draws the corners before the sides.
-Frame boardScene(int width, int height, bool cornersFirst) {
-    Frame f{width, height, std::vector<float>(static_cast<size_t>(width) * height * 3, 0.0f)};
+// A match in progress: coins behind the frame, one falling, the arrows
+// above with the pointer over one, the score line and the way out.
+// cornersFirst makes the corners before the other frame pieces: the order
+// of boxes of equal depth is not fixed once boxes come and go.
+Scene boardScene(bool cornersFirst) {
+    Scene s;
     // Column, row from the bottom, blue?
     const int coins[][3] = {{3, 0, 0}, {3, 1, 1}, {2, 0, 1}, {4, 0, 0}, {4, 1, 1}, {4, 2, 0},
                             {5, 0, 1}, {1, 0, 0}, {3, 2, 0}, {0, 0, 1}, {6, 0, 1}, {6, 1, 0}};
     for (const auto& c : coins)
-        draw(f, piece(c[2] ? "rd/coin_blue.png" : "rd/coin_red.png", 0.15 + 0.1 * c[0], 0.7 - 0.1 * c[1]));
+        s.boxes.push_back(piece(c[2] ? BlueCoinImage : RedCoinImage, boardCellX(c[0]), boardCellY(c[1]), CoinZ));
     // A coin falling in column 2, half way into the top row.
-    draw(f, piece("rd/coin_red.png", 0.35, 0.26));
-    for (int i = 0; i < 7; ++i) {
-        Quad arrow = piece(i == 2 ? "rd/coin_blue.png" : "rd/arrow.png", 0.15 + 0.1 * i, 0.1);
-        draw(f, arrow);
+    s.boxes.push_back(piece(RedCoinImage, boardCellX(2), boardCellY(BoardRows - 1) + 0.06, CoinZ));
+    for (int i = 0; i < BoardColumns; ++i) {
+        Box arrow = piece(ArrowImage, boardCellX(i), ArrowY, ArrowZ);
+        arrow.hoverTexture = image(BlueCoinImage);
+        arrow.hoverable = true;
+        if (i == 2) s.hovered = static_cast<int>(s.boxes.size());
+        s.boxes.push_back(arrow);
     }
-    auto corners = [&] {
-        draw(f, piece("rd/topleft.png", 0.05, 0.2));
-        draw(f, piece("rd/topright.png", 0.85, 0.2));
-        draw(f, piece("rd/bottomleft.png", 0.05, 0.7));
-        draw(f, piece("rd/bottomright.png", 0.85, 0.7));
-    };
-    if (cornersFirst) corners();
-    for (int j = 0; j < 6; ++j)
-        for (int i = 0; i < 7; ++i) {
-            Quad square = piece("rd/square.png", 0.15 + 0.1 * i, 0.2 + 0.1 * j);
-            square.border = 0xff59c8ee;
-            draw(f, square);
-        }
-    for (int j = 0; j < 6; ++j) {
-        draw(f, piece("rd/leftside.png", 0.05, 0.2 + 0.1 * j));
-        draw(f, piece("rd/rightside.png", 0.85, 0.2 + 0.1 * j));
+    const int corners = 4, firstCorner = FramePieceCount - corners;
+    for (int n = 0; n < FramePieceCount; ++n) {
+        // The corners are the last pieces: first, they are taken first.
+        const int at = cornersFirst ? (n + firstCorner) % FramePieceCount : n;
+        const FramePiece& p = BoardFrame[at];
+        Box b = piece(p.image, p.x, p.y, FrameZ);
+        if (p.outlined) b.borderColour = SquareOutline;
+        s.boxes.push_back(b);
     }
-    if (!cornersFirst) corners();
-    Quad score;
-    score.texture = text("Blue: 2 | Red: 3");
-    score.x = 0;
-    score.y = 0.9;
-    score.w = 1;
-    score.h = 0.05;
-    draw(f, score);
-    draw(f, button("Back to Main Menu", 0.01, 0.94, 0.23, 0.05));
-    return f;
+    char score[64];
+    std::snprintf(score, sizeof score, ScoreFormat, 2u, 3u);
+    s.boxes.push_back(box(text(score), ScorePlace));
+    s.boxes.push_back(button(LocalBackButton));
+    return s;
 }
 
-Frame menuScene(int width, int height) {
-    Frame f{width, height, std::vector<float>(static_cast<size_t>(width) * height * 3, 0.0f)};
-    Quad splash;
-    splash.texture = image("rd/splash.png");
-    splash.x = 0.3;
-    splash.y = 0.22;
-    splash.w = 0.4;
-    splash.h = 0.08;
-    draw(f, splash);
-    draw(f, button("Connect to Public Lobby (Online)", 0.2, 0.34, 0.6, 0.08));
-    draw(f, button("Local 2-Player Game (Offline)", 0.2, 0.46, 0.6, 0.08, true));
-    draw(f, button("Exit", 0.375, 0.76, 0.25, 0.05));
-    draw(f, button("Options", 0.375, 0.67, 0.25, 0.05));
-    draw(f, button("About", 0.375, 0.58, 0.25, 0.05));
-    return f;
+Scene menuScene() {
+    Scene s;
+    s.boxes.push_back(box(image(SplashImage), SplashPlace));
+    s.boxes.push_back(button(OnlineButton));
+    s.hovered = static_cast<int>(s.boxes.size());
+    s.boxes.push_back(button(LocalButton));
+    for (const ButtonLayout* b : {&ExitButton, &OptionsButton, &AboutButton}) s.boxes.push_back(button(*b));
+    return s;
 }
 
 // The connecting spinner at several angles side by side, the failure cross
-// over the last one, and a scroll list's arrows.
-Frame spinnerScene(int width, int height) {
-    Frame f{width, height, std::vector<float>(static_cast<size_t>(width) * height * 3, 0.0f)};
+// over the last one, the status line, and a scroll list's arrows.
+Scene lobbyScene() {
+    Scene s;
     const double angles[] = {0, 45, 100, 200, 300};
     for (int i = 0; i < 5; ++i) {
-        Quad spinner;
-        spinner.texture = image("rd/spinner2.png");
-        spinner.x = 0.05 + 0.18 * i;
-        spinner.y = 0.45;
-        spinner.w = spinner.h = 0.1;
-        spinner.angle = angles[i];
-        draw(f, spinner);
+        Placement place = SpinnerPlace;
+        place.x = 0.05 + 0.18 * i;
+        Box spinner = box(image(SpinnerImage), place);
+        qnRotateBox(&spinner, true, angles[i], true, 0, 0);
+        s.boxes.push_back(spinner);
     }
-    Quad cross;
-    cross.texture = text("X", {255, 0, 0, 255});
-    cross.x = 0.05 + 0.18 * 4;
-    cross.y = 0.45;
-    cross.w = cross.h = 0.1;
-    draw(f, cross);
-    Quad label;
-    label.texture = text("Connecting to lobby server...");
-    label.x = 0;
-    label.y = 0.57;
-    label.w = 1;
-    label.h = 0.06;
-    draw(f, label);
-    Quad area;
-    area.x = 0.25;
-    area.y = 0.0625;
-    area.w = 0.75;
-    area.h = 0.35;
-    area.fill = 0x601f1f1f;
-    area.border = 0xff7f7f7f;
-    draw(f, area);
-    Quad up;
-    up.texture = image("tick-up.png");
-    up.fill = 0xff4f4f4f;
-    up.x = 1 - 0.02;
-    up.y = 0.0625;
-    up.w = 0.02;
-    up.h = 0.04;
-    draw(f, up);
-    Quad track = up;
-    track.texture = nullptr;
-    track.fill = 0xff7f7f7f;
-    track.y = 0.0625 + 0.04;
-    track.h = 0.35 - 0.08;
-    draw(f, track);
-    Quad down = up;
+    Box cross = box(text(CrossText, FailureColour), CrossPlace);
+    qnPlaceBoxWithin(&cross, &s.boxes.back());
+    s.boxes.push_back(cross);
+    s.boxes.push_back(box(text(ConnectingText), StatusPlace));
+    // A list's area with QuarnScroll's arrows and track beside it: the bar
+    // 0.02 wide, the arrows twice as tall, in the module's own colours.
+    const uint8_t z = PlayerListZ, inFront = z - 1;
+    Box area = box(nullptr, {0.25, 0.0625, 0.75, 0.35, z});
+    area.fillColour = ListShade;
+    area.borderColour = 0xff7f7f7fu;
+    s.boxes.push_back(area);
+    Box up = box(image("tick-up.png"), {1 - 0.02, 0.0625, 0.02, 0.04, inFront});
+    up.fillColour = 0xff4f4f4fu;
+    s.boxes.push_back(up);
+    Box track = box(nullptr, {1 - 0.02, 0.0625 + 0.04, 0.02, 0.35 - 0.08, z});
+    track.fillColour = 0xff7f7f7fu;
+    s.boxes.push_back(track);
+    Box down = up;
     down.texture = image("tick-down.png");
     down.y = 0.0625 + 0.35 - 0.04;
-    draw(f, down);
-    return f;
+    s.boxes.push_back(down);
+    return s;
 }
 
 }  // namespace
@@ -351,14 +328,15 @@ int main(int argc, char** argv) {
     }
     bool ok = true;
     const int sizes[][2] = {{1280, 720}, {720, 1280}, {1920, 1080}};
-    for (const auto& s : sizes) {
-        std::string tag = std::to_string(s[0]) + "x" + std::to_string(s[1]);
-        ok &= save(boardScene(s[0], s[1], false), out + "/board-" + tag + ".png");
-        ok &= save(boardScene(s[0], s[1], true), out + "/board-corners-first-" + tag + ".png");
-        ok &= save(menuScene(s[0], s[1]), out + "/menu-" + tag + ".png");
-        ok &= save(spinnerScene(s[0], s[1]), out + "/lobby-" + tag + ".png");
+    for (const auto& size : sizes) {
+        const int w = size[0], h = size[1];
+        const std::string tag = std::to_string(w) + "x" + std::to_string(h);
+        ok &= save(render(boardScene(false), w, h), out + "/board-" + tag + ".png");
+        ok &= save(render(boardScene(true), w, h), out + "/board-corners-first-" + tag + ".png");
+        ok &= save(render(menuScene(), w, h), out + "/menu-" + tag + ".png");
+        ok &= save(render(lobbyScene(), w, h), out + "/lobby-" + tag + ".png");
     }
-    for (auto& t : textures) SDL_FreeSurface(t.second.pixels);
+    for (auto& t : textures) SDL_FreeSurface(t.second.surface);
     TTF_CloseFont(labelFont);
     TTF_Quit();
     return ok ? 0 : 1;

@@ -26,6 +26,11 @@ Rgba hexColour(unsigned rgb, float alpha) {
     return {((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f, alpha};
 }
 
+Rgba wordColour(uint32_t word) {
+    return {(word & 0xff) / 255.0f, ((word >> 8) & 0xff) / 255.0f, ((word >> 16) & 0xff) / 255.0f,
+            ((word >> 24) & 0xff) / 255.0f};
+}
+
 Rgba mixColour(Rgba a, Rgba b, float t) {
     t = clamp01(t);
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};

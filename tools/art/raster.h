@@ -8,6 +8,7 @@
 // into coverage over a ramp a given number of pixels wide.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct Rgba {
 
 // 0xRRGGBB as an opaque colour, or with the given alpha.
 Rgba hexColour(unsigned rgb, float alpha = 1.0f);
+// A colour word as the game writes colours: 0xAABBGGRR.
+Rgba wordColour(uint32_t word);
 Rgba mixColour(Rgba a, Rgba b, float t);
 // Positive amounts lighten toward white, negative ones darken toward black.
 Rgba shadeColour(Rgba c, float amount);

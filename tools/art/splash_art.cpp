@@ -134,7 +134,7 @@ static TTF_Font* openTitleFont(const char* fontPath, int height, float capFracti
 }
 
 // Capitals fill this much of the banner's height.
-static const float kCapFraction = 0.64f;
+static const float CapFraction = 0.64f;
 
 // A rule on each side of the title: a long wedge tapering outward, with a
 // diamond at its inner end.
@@ -161,7 +161,7 @@ bool paintSplash(int height, const char* fontPath, Image* out) {
         std::fprintf(stderr, "rowdrop-art: cannot start SDL_ttf: %s\n", TTF_GetError());
         return false;
     }
-    TTF_Font* font = openTitleFont(fontPath, height, kCapFraction);
+    TTF_Font* font = openTitleFont(fontPath, height, CapFraction);
     TitleLayout layout;
     bool laidOut = font && layOutTitle(font, width, height, &layout);
     if (!laidOut) std::fprintf(stderr, "rowdrop-art: cannot letter the title with %s: %s\n", fontPath, TTF_GetError());
@@ -200,7 +200,7 @@ bool paintSplash(int height, const char* fontPath, Image* out) {
     drawOver(image, shadow);
     paintMask(image, outline, 0, 0, [](Vec2) { return hexColour(0x2a1a05); });
 
-    float capTop = 0.5f - kCapFraction / 2, capBottom = 0.5f + kCapFraction / 2;
+    float capTop = 0.5f - CapFraction / 2, capBottom = 0.5f + CapFraction / 2;
     paintMask(image, gold, 0, 0, [=](Vec2 p) {
         float t = (p.y - capTop) / (capBottom - capTop);
         Rgba c = mixColour(hexColour(0xfff3c4), hexColour(0xf0c445), t / 0.5f);
