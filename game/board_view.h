@@ -12,7 +12,7 @@ struct Box;
 // The board's boxes while a match screen shows them.
 struct BoardView {
     // Every coin box on the board ("Coins": no index field, unordered).
-    List coins = qnListMake("Coins", QN_NO_INDEX, false, 8, true);
+    List coins = qnListMake("Coins", NoIndexField, false, 8, true);
     // The coin that is falling, or null.
     Box* fallingCoin = nullptr;
     // The y at which the falling coin stops.
