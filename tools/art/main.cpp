@@ -1,15 +1,15 @@
 // rowdrop-art OUTPUT_DIR TITLE_FONT
 //
 // Draws every picture the game loads and writes them under OUTPUT_DIR
-// ("rd/*.png" and the scroll arrows beside it). Each file is first written
-// under a temporary name and renamed only once all of them are done, so a
-// failed run never leaves a half-made set that the build takes as current.
+// ("rd/*.png" and the scroll arrows beside it), all or nothing.
 #include "tools/art/art.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "tools/common/file_set.h"
 
 struct Picture {
     const char* fileName;
@@ -21,14 +21,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: rowdrop-art OUTPUT_DIR TITLE_FONT\n");
         return 2;
     }
-    namespace fs = std::filesystem;
-    fs::path root = argv[1];
-    std::error_code error;
-    fs::create_directories(root / "rd", error);
-    if (error) {
-        std::fprintf(stderr, "rowdrop-art: cannot make %s: %s\n", (root / "rd").c_str(), error.message().c_str());
-        return 1;
-    }
+    const std::filesystem::path root = argv[1];
+    if (!makeOutputFolder("rowdrop-art", root, "rd")) return 1;
 
     const int cell = 256;
     Image splash;
@@ -50,22 +44,10 @@ int main(int argc, char** argv) {
         {"tick-down.png", paintTick(64, false)},
     };
 
-    bool ok = true;
-    for (const Picture& picture : pictures) {
-        std::string temporary = (root / picture.fileName).string() + ".part";
-        ok = ok && savePng(picture.image, temporary.c_str());
-    }
-    for (const Picture& picture : pictures) {
-        fs::path final = root / picture.fileName;
-        fs::path temporary = final.string() + ".part";
-        if (ok) {
-            fs::rename(temporary, final, error);
-            if (error) {
-                std::fprintf(stderr, "rowdrop-art: cannot write %s: %s\n", final.c_str(), error.message().c_str());
-                ok = false;
-            }
-        }
-        fs::remove(temporary, error);
-    }
+    std::vector<std::string> names;
+    for (const Picture& picture : pictures) names.push_back(picture.fileName);
+    const bool ok = writeFileSet("rowdrop-art", root, names, [&](size_t i, const std::string& temporary) {
+        return savePng(pictures[i].image, temporary.c_str());
+    });
     return ok ? 0 : 1;
 }

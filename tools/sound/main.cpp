@@ -2,14 +2,13 @@
 //
 // Synthesises every sound the game plays and writes them as Ogg Vorbis under
 // OUTPUT_DIR (the names of tools/sound/sound_files.h; what each one is, in
-// tools/sound/sounds.h). Each file is first written under a temporary name
-// and renamed only once all of them are done, so a failed run never leaves a
-// half-made set that the build takes as current.
+// tools/sound/sounds.h), all or nothing.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tools/common/file_set.h"
 #include "tools/sound/ogg_writer.h"
 #include "tools/sound/sound_files.h"
 #include "tools/sound/sounds.h"
@@ -42,32 +41,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: rowdrop-sound OUTPUT_DIR\n");
         return 2;
     }
-    namespace fs = std::filesystem;
-    fs::path root = argv[1];
-    std::error_code error;
-    fs::create_directories(root / "rd", error);
-    if (error) {
-        std::fprintf(stderr, "rowdrop-sound: cannot make %s: %s\n", (root / "rd").c_str(), error.message().c_str());
-        return 1;
-    }
-
-    bool ok = true;
-    for (int i = 0; i < SoundFileCount && ok; i++) {
-        const std::string temporary = (root / SoundFileNames[i]).string() + ".part";
-        ok = encodeOgg(temporary, 1, SampleRate, makeSound(static_cast<SoundFile>(i)), OggQuality);
-        if (!ok) std::fprintf(stderr, "rowdrop-sound: cannot write %s\n", temporary.c_str());
-    }
-    for (const char* name : SoundFileNames) {
-        fs::path final = root / name;
-        fs::path temporary = final.string() + ".part";
-        if (ok) {
-            fs::rename(temporary, final, error);
-            if (error) {
-                std::fprintf(stderr, "rowdrop-sound: cannot write %s: %s\n", final.c_str(), error.message().c_str());
-                ok = false;
-            }
-        }
-        fs::remove(temporary, error);
-    }
+    const std::filesystem::path root = argv[1];
+    if (!makeOutputFolder("rowdrop-sound", root, "rd")) return 1;
+    const std::vector<std::string> names(std::begin(SoundFileNames), std::end(SoundFileNames));
+    const bool ok = writeFileSet("rowdrop-sound", root, names, [](size_t i, const std::string& temporary) {
+        const bool written = encodeOgg(temporary, 1, SampleRate, makeSound(static_cast<SoundFile>(i)), OggQuality);
+        if (!written) std::fprintf(stderr, "rowdrop-sound: cannot write %s\n", temporary.c_str());
+        return written;
+    });
     return ok ? 0 : 1;
 }
