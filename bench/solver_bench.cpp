@@ -4,8 +4,10 @@
 //   solve    rowdrop-solve's work per position by number of coins
 //   rate     the solver's positions per second against a plain alpha-beta
 //            without table or move ordering, on the same positions
-// Usage: bench_solver [moves|solve|rate]... [--games N] [--early]
-// (--early adds positions with 4 to 7 coins to "solve": minutes each).
+// Usage: bench_solver [moves|solve|rate]... [LEVEL...] [--games N] [--red LEVEL] [--early]
+// LEVEL names the levels "moves" measures (default all); --red the level red
+// plays (default Medium); --early adds positions with 4 to 7 coins to
+// "solve" (minutes each).
 #include <time.h>
 
 #include <algorithm>
@@ -57,15 +59,17 @@ void printStats(const char* what, const Stats& s) {
            s.median(true), s.worst(true));
 }
 
-// Whole games: red plays Medium (its own seed each game), blue the level
+// Whole games: red plays redLevel (its own seed each game), blue the level
 // under test with one Solver for all its games, as a game session keeps
 // its Thinker's. Every blue move is timed and filed under its phase.
-void benchMoves(int games) {
-    printf("\n### Time per computer move (ms), %d games per level, red plays Medium\n\n", games);
+void benchMoves(int games, ComputerLevel redLevel, const std::vector<ComputerLevel>& levels) {
+    printf("\n### Time per computer move (ms), %d games per level, red plays %s\n\n", games,
+           computerLevelName(redLevel));
     printf("| level, phase (coins before the move) | moves | wall median | wall worst | cpu median | cpu worst |\n");
     printf("|---|---|---|---|---|---|\n");
     const char* phases[] = {"first reply (1)", "opening (3-9)", "middle (11-23)", "late (25-41)"};
-    for (ComputerLevel level : {ComputerEasy, ComputerMedium, ComputerHard, ComputerPerfect}) {
+    std::string summaries;
+    for (ComputerLevel level : levels) {
         Solver blue, red;
         initSolver(&blue, ComputerTableBytes);
         initSolver(&red, ComputerTableBytes);
@@ -93,7 +97,9 @@ void benchMoves(int games) {
                     exact += m.scoreKind == ScoreExact;
                     cut += !m.finished;
                 } else {
-                    m = chooseComputerMove(&red, p, ComputerMedium, seeds());
+                    SearchLimits limits;
+                    limits.deadline = SolverClock::now() + computerThinkingTime(redLevel);
+                    m = chooseComputerMove(&red, p, redLevel, seeds(), limits);
                 }
                 if (isWinningColumn(p, m.column)) winner = blueMoves ? 2 : 1;
                 playColumn(&p, m.column);
@@ -109,9 +115,13 @@ void benchMoves(int games) {
             snprintf(label, sizeof label, "%s, %s", computerLevelName(level), phases[i]);
             printStats(label, byPhase[i]);
         }
-        fprintf(stderr, "%s as blue: %d won, %d drawn, %d lost; %d of %d moves from the book, %d exact, %d cut short\n",
-                computerLevelName(level), wins, draws, losses, fromBook, moves, exact, cut);
+        fflush(stdout);
+        summaries += std::string(computerLevelName(level)) + " as blue: " + std::to_string(wins) + " won, " +
+                     std::to_string(draws) + " drawn, " + std::to_string(losses) + " lost; " +
+                     std::to_string(fromBook) + " of " + std::to_string(moves) + " moves from the book, " +
+                     std::to_string(exact) + " with the exact score, " + std::to_string(cut) + " cut short by time\n";
     }
+    printf("\n%s", summaries.c_str());
 }
 
 // Random positions nobody has won, with coins coins, drawn from random play.
@@ -241,12 +251,20 @@ void benchRate() {
 int main(int argc, char** argv) {
     bool moves = false, solve = false, rate = false, early = false;
     int games = 20;
+    ComputerLevel red = ComputerMedium;
+    std::vector<ComputerLevel> levels;
     for (int i = 1; i < argc; i++) {
         if (!strcmp(argv[i], "moves")) moves = true;
         if (!strcmp(argv[i], "solve")) solve = true;
         if (!strcmp(argv[i], "rate")) rate = true;
         if (!strcmp(argv[i], "--early")) early = true;
         if (!strcmp(argv[i], "--games") && i + 1 < argc) games = atoi(argv[++i]);
+        if (!strcmp(argv[i], "--red") && i + 1 < argc) {
+            findComputerLevel(argv[++i], &red);
+            continue;
+        }
+        ComputerLevel level;
+        if (findComputerLevel(argv[i], &level)) levels.push_back(level);
     }
     if (!moves && !solve && !rate) moves = solve = rate = true;
     size_t bookLineCount = 0;
@@ -254,6 +272,7 @@ int main(int argc, char** argv) {
     printf("Opening book: %zu positions.\n", bookLineCount);
     if (rate) benchRate();
     if (solve) benchSolve(early);
-    if (moves) benchMoves(games);
+    if (levels.empty()) levels = {ComputerEasy, ComputerMedium, ComputerHard, ComputerPerfect};
+    if (moves) benchMoves(games, red, levels);
     return 0;
 }

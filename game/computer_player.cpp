@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/heuristic_search.h"
+#include "game/move_order_internal.h"
 #include "game/opening_book.h"
 
 namespace {
@@ -48,7 +49,6 @@ constexpr auto HardSolving = std::chrono::milliseconds(6);
 constexpr int PerfectFallbackDepth = 8;
 constexpr auto PerfectFallbackThinking = std::chrono::milliseconds(4);
 
-constexpr int CentreFirst[BoardColumns] = {3, 2, 4, 1, 5, 0, 6};
 constexpr int ColumnWeight[BoardColumns] = {1, 2, 3, 4, 3, 2, 1};
 
 int firstColumn(uint64_t cells) {
@@ -111,7 +111,10 @@ bool settledMove(const Position& p, ComputerMove* m) {
 }
 
 // A random choice among the searched moves worth at least best - margin.
+// Once the search sees a forced win or loss, only the fastest win or the
+// slowest loss will do: a quicker loss is no variety, it is a blunder.
 int nearBest(const HeuristicSearch& h, int margin, Random* random) {
+    if (h.value > HeuristicWin || h.value < -HeuristicWin) margin = 0;
     int choices[BoardColumns], n = 0;
     for (int c = 0; c < BoardColumns; c++)
         if (h.valued[c] && h.values[c] >= h.value - margin) choices[n++] = c;

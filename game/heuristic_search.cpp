@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/move_order_internal.h"
+
 namespace {
 
 constexpr int WindowCount = 69;  // lines of four on a 7 x 6 board
@@ -43,7 +45,6 @@ constexpr int GoodThreat = 24;  // a winning cell on the rows its owner tends to
 constexpr int OtherThreat = 10;
 constexpr int CentreStone = 3;
 
-constexpr int CentreFirst[BoardColumns] = {3, 2, 4, 1, 5, 0, 6};
 constexpr uint64_t CheckInterval = 1024;
 constexpr int Infinity = 1000000;
 
@@ -63,21 +64,11 @@ int winValue(const Position& p) { return HeuristicWin + maxScore(p); }  // soone
 
 // Moves best first: more winning cells after the move, then the centre.
 int orderCells(const Position& p, uint64_t cells, uint64_t out[BoardColumns]) {
-    int scores[BoardColumns];
-    int n = 0;
-    for (int c : CentreFirst) {
-        const uint64_t cell = cells & columnMask(c);
-        if (!cell) continue;
-        const int score = countBits(winningCells(p.mover | cell, p.stones | cell));
-        int i = n++;
-        for (; i > 0 && scores[i - 1] < score; i--) {
-            out[i] = out[i - 1];
-            scores[i] = scores[i - 1];
-        }
-        out[i] = cell;
-        scores[i] = score;
-    }
-    return n;
+    MoveList list;
+    for (int c : CentreFirst)
+        if (const uint64_t cell = cells & columnMask(c)) list.add(cell, threatsAfter(p, cell));
+    for (int i = 0; i < list.count; i++) out[i] = list.cells[i];
+    return list.count;
 }
 
 int search(Search* s, const Position& p, int depth, int alpha, int beta) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "game/move_order_internal.h"
+
 namespace {
 
 // Keys have 49 bits. Multiplying by an odd number modulo 2^49 mixes them
@@ -20,9 +22,6 @@ constexpr int MinIndexBits = KeyBits - 32;
 // The limits are looked at every this many positions: often enough that a
 // cancelled search ends within a fraction of a millisecond.
 constexpr uint64_t CheckInterval = 2048;
-
-// Columns from the centre out: the usual best moves first.
-constexpr int CentreFirst[BoardColumns] = {3, 2, 4, 1, 5, 0, 6};
 
 // A position and its mirror image share their entry (the same score, the
 // remembered move mirrored): early in the game, when the board is nearly
@@ -94,25 +93,6 @@ bool limitsReached(Solver* s) {
     return s->limits.deadline != SolverClock::time_point::max() && SolverClock::now() >= s->limits.deadline;
 }
 
-// Candidate moves sorted best first. Moves are added in centre-first order
-// and a later move passes an earlier one only with strictly more threats,
-// so ties keep the centre first.
-struct MoveList {
-    uint64_t cells[BoardColumns];
-    int scores[BoardColumns];
-    int count = 0;
-
-    void add(uint64_t cell, int score) {
-        int i = count++;
-        for (; i > 0 && scores[i - 1] < score; i--) {
-            cells[i] = cells[i - 1];
-            scores[i] = scores[i - 1];
-        }
-        cells[i] = cell;
-        scores[i] = score;
-    }
-};
-
 // Orders the moves in cells (a set of landing cells): the table's remembered
 // best move first, then by how many winning cells the move leaves the mover.
 void orderMoves(const Solver* s, const Position& p, uint64_t cells, int remembered, MoveList* list) {
@@ -126,8 +106,7 @@ void orderMoves(const Solver* s, const Position& p, uint64_t cells, int remember
             playCell(&child, cell);
             __builtin_prefetch(findBucket(s, tableKey(child).mixed));
         }
-        int score = countBits(winningCells(p.mover | cell, p.stones | cell));
-        if (c == remembered) score = 1000;
+        const int score = c == remembered ? 1000 : threatsAfter(p, cell);
         list->add(cell, score);
     }
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,15 +12,9 @@
 #include "game/computer_player.h"
 #include "game/position.h"
 #include "game/solver.h"
-#include "tests/support/drawn_game.h"
+#include "tests/solver/positions.h"
 
 namespace {
-
-Position parsed(const std::string& moves) {
-    Position p;
-    EXPECT_EQ(parseMoves(moves.data(), moves.size(), &p), MovesValid) << moves;
-    return p;
-}
 
 const ComputerLevel Levels[] = {ComputerEasy, ComputerMedium, ComputerHard, ComputerPerfect};
 constexpr int Seeds = 40;
@@ -96,24 +89,16 @@ TEST_F(ComputerPlayerTest, MediumAndAboveBlockAnImmediateThreatEasyOnlySometimes
     }
 }
 
-// Random positions nobody has won, with coins coins and more than one move
-// that does not hand the opponent a win.
+// Random games with coins coins where the side to move cannot win at once
+// and has more than one move that does not hand the opponent a win.
 std::vector<std::string> openPositions(int count, int coins, unsigned seed) {
-    std::mt19937 random(seed);
     std::vector<std::string> out;
-    while (static_cast<int>(out.size()) < count) {
-        Position p;
-        std::string moves;
-        while (p.moves < coins) {
-            const int c = static_cast<int>(random() % BoardColumns);
-            if (!canPlayColumn(p, c)) continue;
-            if (isWinningColumn(p, c)) break;
-            playColumn(&p, c);
-            moves += static_cast<char>('1' + c);
+    while (static_cast<int>(out.size()) < count)
+        for (const std::string& moves : randomGames(1, coins, seed++)) {
+            const Position p = parsed(moves);
+            const uint64_t safe = safeCells(p);
+            if (!canWinNow(p) && (safe & (safe - 1))) out.push_back(moves);
         }
-        const uint64_t safe = safeCells(p);
-        if (p.moves == coins && !canWinNow(p) && (safe & (safe - 1))) out.push_back(moves);
-    }
     return out;
 }
 
@@ -179,8 +164,7 @@ TEST_F(ComputerPlayerTest, CutShortStillPlaysALegalMove) {
         EXPECT_FALSE(m.finished) << computerLevelName(level);
     }
     // A full board has no move; no solver at all is fine for every level.
-    std::string full;
-    for (int c : drawnGameColumns()) full += static_cast<char>('1' + c);
+    const std::string full = drawnGameMoves();
     for (ComputerLevel level : Levels) EXPECT_EQ(chooseComputerMove(nullptr, parsed(full), level, 1).column, -1);
     for (ComputerLevel level : Levels) EXPECT_GE(chooseComputerMove(nullptr, parsed("445566"), level, 1).column, 0);
 }

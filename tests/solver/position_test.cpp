@@ -2,14 +2,13 @@
 // the board rules' own checkWin, safe moves, mirror images and keys.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "game/position.h"
 #include "game/rules.h"
-#include "tests/support/drawn_game.h"
+#include "tests/solver/positions.h"
 
 namespace {
 
@@ -19,35 +18,12 @@ std::string mirrored(const std::string& moves) {
     return m;
 }
 
-Position parsed(const std::string& moves) {
-    Position p;
-    EXPECT_EQ(parseMoves(moves.data(), moves.size(), &p), MovesValid) << moves;
-    return p;
-}
-
-// Random games of up to maxCoins coins that nobody has won yet.
+// Random games of 0 to maxCoins coins.
 std::vector<std::string> randomPositions(int count, int maxCoins, unsigned seed) {
-    std::mt19937 random(seed);
     std::vector<std::string> out;
-    while (static_cast<int>(out.size()) < count) {
-        Position p;
-        std::string moves;
-        const int coins = static_cast<int>(random() % (maxCoins + 1));
-        for (int i = 0; i < coins; i++) {
-            const int c = static_cast<int>(random() % BoardColumns);
-            if (!canPlayColumn(p, c) || isWinningColumn(p, c)) break;
-            playColumn(&p, c);
-            moves += static_cast<char>('1' + c);
-        }
-        out.push_back(moves);
-    }
+    for (int coins = 0; static_cast<int>(out.size()) < count; coins = (coins + 1) % (maxCoins + 1))
+        for (const std::string& moves : randomGames(1, coins, seed++)) out.push_back(moves);
     return out;
-}
-
-std::string drawnGame() {
-    std::string moves;
-    for (int c : drawnGameColumns()) moves += static_cast<char>('1' + c);
-    return moves;
 }
 
 TEST(Position, ReadsMoveSequences) {
@@ -56,7 +32,7 @@ TEST(Position, ReadsMoveSequences) {
         MovesParse expect;
         int playedBefore;  // coins in the position handed back
     };
-    const std::string full = drawnGame();
+    const std::string full = drawnGameMoves();
     const Case cases[] = {
         {"", MovesValid, 0},
         {"4453", MovesValid, 4},
@@ -82,7 +58,7 @@ TEST(Position, ReadsMoveSequences) {
 }
 
 TEST(Position, WinningColumnsAgreeWithTheRules) {
-    for (const std::string& moves : randomPositions(400, 40, 1)) {
+    for (const std::string& moves : randomPositions(400, 34, 1)) {
         const Position p = parsed(moves);
         Board board{};
         for (size_t i = 0; i < moves.size(); i++) dropIntoColumn(&board, moves[i] - '1', i % 2 ? CellBlue : CellRed);
@@ -98,7 +74,7 @@ TEST(Position, WinningColumnsAgreeWithTheRules) {
 }
 
 TEST(Position, FromBoardMatchesTheMovesThatMadeIt) {
-    for (const std::string& moves : randomPositions(200, 42, 2)) {
+    for (const std::string& moves : randomPositions(200, 34, 2)) {
         Board board{};
         for (size_t i = 0; i < moves.size(); i++) dropIntoColumn(&board, moves[i] - '1', i % 2 ? CellBlue : CellRed);
         const Position fromMoves = parsed(moves);

@@ -13,18 +13,12 @@
 #include "game/position.h"
 #include "game/solver.h"
 #include "tests/solver/oracle.h"
-#include "tests/support/drawn_game.h"
+#include "tests/solver/positions.h"
 #include "tests/support/process.h"
 
 namespace {
 
 std::string solvePath() { return testEnv("ROWDROP_RUN_DIR", "build/run") + "/rowdrop-solve"; }
-
-std::string drawnGame() {
-    std::string moves;
-    for (int c : drawnGameColumns()) moves += static_cast<char>('1' + c);
-    return moves;
-}
 
 // rowdrop-solve reading input on standard input.
 ChildResult solveInput(const std::string& dir, const std::string& input) {
@@ -66,7 +60,7 @@ TEST_F(SolveTool, AnswersArgumentsOnePerLine) {
 }
 
 TEST_F(SolveTool, ReadsStandardInputAndGoesOnAfterInvalidLines) {
-    const std::string full = drawnGame();
+    const std::string full = drawnGameMoves();
     const std::string input = std::string(Positions[0]) + "\n" +  // valid
                               "4453x\n" +                         // a letter
                               "44 53\n" +                         // a space

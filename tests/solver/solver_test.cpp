@@ -4,48 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "game/position.h"
 #include "game/solver.h"
 #include "tests/solver/oracle.h"
-#include "tests/support/drawn_game.h"
+#include "tests/solver/positions.h"
 
 namespace {
-
-Position parsed(const std::string& moves) {
-    Position p;
-    EXPECT_EQ(parseMoves(moves.data(), moves.size(), &p), MovesValid) << moves;
-    return p;
-}
-
-std::string columnsText(uint8_t columns) {
-    std::string s;
-    for (int c = 0; c < BoardColumns; c++)
-        if (columns & (1u << c)) s += static_cast<char>('1' + c);
-    return s.empty() ? "-" : s;
-}
-
-// Random games with the given number of coins that nobody has won yet.
-std::vector<std::string> randomPositions(int count, int coins, unsigned seed) {
-    std::mt19937 random(seed);
-    std::vector<std::string> out;
-    while (static_cast<int>(out.size()) < count) {
-        Position p;
-        std::string moves;
-        while (p.moves < coins) {
-            const int c = static_cast<int>(random() % BoardColumns);
-            if (!canPlayColumn(p, c)) continue;
-            if (isWinningColumn(p, c)) break;
-            playColumn(&p, c);
-            moves += static_cast<char>('1' + c);
-        }
-        if (p.moves == coins) out.push_back(moves);
-    }
-    return out;
-}
 
 struct Solved {
     const char* moves;
@@ -102,7 +69,7 @@ TEST_F(SolverTest, AgreesWithPlainMinimax) {
     // Eight to eleven empty cells: the oracle visits every line of play.
     int checked = 0;
     for (int coins : {31, 32, 33, 34})
-        for (const std::string& moves : randomPositions(8, coins, static_cast<unsigned>(coins))) {
+        for (const std::string& moves : randomGames(8, coins, static_cast<unsigned>(coins))) {
             const OracleResult want = oracleSolve(moves);
             const Position p = parsed(moves);
             const PositionAnalysis a = analysePosition(&solver, p);
@@ -131,7 +98,7 @@ TEST_F(SolverTest, SmallestTableGivesTheSameScores) {
     initSolver(&small, 1);  // rounded up to the smallest table
     EXPECT_EQ(sizeof(SolverBucket) << small.indexBits, SolverMinTableBytes);
     for (int coins : {20, 22, 24})
-        for (const std::string& moves : randomPositions(4, coins, 100u + static_cast<unsigned>(coins))) {
+        for (const std::string& moves : randomGames(4, coins, 100u + static_cast<unsigned>(coins))) {
             const Position p = parsed(moves);
             const PositionAnalysis big = analysePosition(&solver, p);
             const PositionAnalysis little = analysePosition(&small, p);
@@ -141,8 +108,7 @@ TEST_F(SolverTest, SmallestTableGivesTheSameScores) {
 }
 
 TEST_F(SolverTest, FullBoardScoresZeroWithNoMoves) {
-    std::string moves;
-    for (int c : drawnGameColumns()) moves += static_cast<char>('1' + c);
+    const std::string moves = drawnGameMoves();
     const PositionAnalysis a = analysePosition(&solver, parsed(moves));
     EXPECT_TRUE(a.finished);
     EXPECT_EQ(a.score, 0);

@@ -8,16 +8,11 @@
 
 #include "game/rules.h"
 #include "game/thinker.h"
+#include "tests/solver/positions.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-Position parsed(const std::string& moves) {
-    Position p;
-    EXPECT_EQ(parseMoves(moves.data(), moves.size(), &p), MovesValid) << moves;
-    return p;
-}
 
 // Polls like a frame loop until the move comes (false after a generous bound).
 bool waitForMove(Thinker* t, ComputerMove* m, std::chrono::microseconds* took = nullptr) {
