@@ -146,7 +146,8 @@ ComputerMove mediumMove(const Position& p, Random* random, const SearchLimits& l
         m.column = weightedColumn(safeCells(p), random);
         return m;
     }
-    const HeuristicSearch h = searchHeuristic(p, MediumDepth, within(limits, computerThinkingTime(ComputerMedium)));
+    const HeuristicSearch h =
+        searchHeuristic(p, MediumDepth, within(limits, computerThinkingTime(ComputerMedium)), MediumMargin);
     m.column = nearBest(h, MediumMargin, random);
     return m;
 }
@@ -204,7 +205,7 @@ ComputerMove hardMove(Solver* solver, const Position& p, Random* random, const S
             return m;
         }
     }
-    const HeuristicSearch h = searchHeuristic(p, HardDepth, thinking);
+    const HeuristicSearch h = searchHeuristic(p, HardDepth, thinking, HardMargin);
     m.column = nearBest(h, HardMargin, random);
     return m;
 }
@@ -221,7 +222,7 @@ ComputerMove perfectMove(Solver* solver, const Position& p, const SearchLimits& 
         return m;
     }
     // A reasonable move in hand, in case the limits end the solving.
-    const HeuristicSearch h = searchHeuristic(p, PerfectFallbackDepth, within(limits, PerfectFallbackThinking));
+    const HeuristicSearch h = searchHeuristic(p, PerfectFallbackDepth, within(limits, PerfectFallbackThinking), 0);
     m.column = h.column;
     m.finished = false;
 

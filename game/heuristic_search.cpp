@@ -46,7 +46,6 @@ constexpr int OtherThreat = 10;
 constexpr int CentreStone = 3;
 
 constexpr uint64_t CheckInterval = 1024;
-constexpr int Infinity = 1000000;
 
 struct Search {
     SearchLimits limits;
@@ -81,7 +80,7 @@ int search(Search* s, const Position& p, int depth, int alpha, int beta) {
     if (depth <= 0) return evaluatePosition(p);
     uint64_t cells[BoardColumns];
     const int n = orderCells(p, next, cells);
-    int best = -Infinity;
+    int best = -HeuristicInfinity;
     for (int i = 0; i < n; i++) {
         Position child = p;
         playCell(&child, cells[i]);
@@ -115,7 +114,7 @@ int evaluatePosition(const Position& p) {
     return score;
 }
 
-HeuristicSearch searchHeuristic(const Position& p, int maxDepth, const SearchLimits& limits) {
+HeuristicSearch searchHeuristic(const Position& p, int maxDepth, const SearchLimits& limits, int margin) {
     HeuristicSearch result;
     const uint64_t possible = possibleCells(p);
     if (!possible) {
@@ -131,7 +130,7 @@ HeuristicSearch searchHeuristic(const Position& p, int maxDepth, const SearchLim
     for (int i = 0; i < count; i++) {
         const int c = cellColumn(order[i]);
         result.valued[c] = true;
-        if (wins) result.values[c] = order[i] & wins ? winValue(p) : -Infinity;
+        if (wins) result.values[c] = order[i] & wins ? winValue(p) : -HeuristicInfinity;
         else if (!(order[i] & safe)) result.values[c] = -(HeuristicWin + (BoardCellsTotal - 1 - p.moves) / 2);
     }
     auto pickBest = [&](HeuristicSearch* r) {
@@ -160,12 +159,16 @@ HeuristicSearch searchHeuristic(const Position& p, int maxDepth, const SearchLim
         if (result.column >= 0 && (safe & columnMask(result.column))) cells[n++] = safe & columnMask(result.column);
         for (int i = 0; i < count; i++)
             if ((order[i] & safe) && (n == 0 || order[i] != cells[0])) cells[n++] = order[i];
-        int best = -Infinity;
+        int best = -HeuristicInfinity;
         for (int i = 0; i < n; i++) {
             Position child = p;
             playCell(&child, cells[i]);
-            // Exact values for every move: the levels choose among near ones.
-            const int v = -search(&s, child, depth - 1, -Infinity, Infinity);
+            // Exact values for the moves within margin of the best so far
+            // (the levels choose among those); the others only need to be
+            // shown to fall below.
+            const int floor =
+                best == -HeuristicInfinity || margin >= HeuristicInfinity ? -HeuristicInfinity : best - margin;
+            const int v = -search(&s, child, depth - 1, -HeuristicInfinity, -floor);
             if (s.stopped) break;
             next.values[cellColumn(cells[i])] = v;
             best = std::max(best, v);

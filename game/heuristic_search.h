@@ -11,6 +11,7 @@
 // Values for the side to move. Wins and losses found by the search are
 // beyond HeuristicWin; the evaluation of an open position stays well inside.
 constexpr int HeuristicWin = 100000;
+constexpr int HeuristicInfinity = 1000000;  // beyond every value
 
 // The static evaluation of a position for the side to move: lines of four
 // still open to one side, weighted by how many stones they hold, and the
@@ -21,7 +22,7 @@ int evaluatePosition(const Position& position);
 
 struct HeuristicSearch {
     int depth = 0;                   // the deepest depth completed (0: none; moves are then ordered by threats)
-    int values[BoardColumns] = {};   // value of each column's move for the side to move, exact at depth
+    int values[BoardColumns] = {};   // value of each column's move for the side to move (see margin)
     bool valued[BoardColumns] = {};  // the column can be played (full columns have no value)
     int column = -1;                 // the best column found (-1: the board is full)
     int value = 0;                   // its value
@@ -31,5 +32,8 @@ struct HeuristicSearch {
 // Iterative deepening from depth 1 to maxDepth, keeping the values of the
 // deepest depth completed. A move that wins at once is always taken; moves
 // that hand the opponent a win at once are valued as losses. Gives up when
-// the limits say so (then the previous depth's values stand).
-HeuristicSearch searchHeuristic(const Position& position, int maxDepth, const SearchLimits& limits = {});
+// the limits say so (then the previous depth's values stand). Values within
+// margin of the best are exact; a value further below is only an upper
+// bound (the default margin makes every value exact, at a cost).
+HeuristicSearch searchHeuristic(const Position& position, int maxDepth, const SearchLimits& limits = {},
+                                int margin = HeuristicInfinity);
