@@ -81,9 +81,9 @@ Position positionOf(const std::string& moves) {
 }
 
 struct Book {
-    std::map<uint64_t, Reply> replies;   // by canonical key
-    std::map<uint64_t, bool> quickLive;  // positions beyond the depth checked and found quick
-    double seconds = 0;                  // processor time of the positions in FILE.work
+    std::map<uint64_t, Reply> replies;       // by canonical key
+    std::map<uint64_t, uint64_t> liveNodes;  // positions beyond the depth checked: positions their live solve took
+    double seconds = 0;                      // processor time of the positions in FILE.work
     uint64_t nodes = 0;
     FILE* out = nullptr;
     FILE* work = nullptr;
@@ -122,10 +122,10 @@ void loadBook(const Options& o, Book* book) {
         if (sscanf(line.c_str(), "%7s %63s %lf %llu", kind, digits, &seconds, &nodes) != 4) continue;
         book->seconds += seconds;
         book->nodes += nodes;
-        if (!strcmp(kind, "quick")) book->quickLive[canonicalKey(positionOf(digits))] = true;
+        if (!strcmp(kind, "quick")) book->liveNodes[canonicalKey(positionOf(digits))] = nodes;
     }
     fprintf(stderr, "%s: %d positions in the book, %zu found quick live; %.0f s of processor time so far\n",
-            o.file.c_str(), lines, book->quickLive.size(), book->seconds);
+            o.file.c_str(), lines, book->liveNodes.size(), book->seconds);
 }
 
 // The first column (in the solver's order) whose move keeps target.
@@ -243,21 +243,25 @@ int run(const Options& o) {
             auto found = book.replies.find(key);
             if (found == book.replies.end()) {
                 if (coins > o.depth) {
-                    if (!o.liveLimit || book.quickLive.count(key)) {
+                    // Checked before: its count of positions decides under this limit too.
+                    const auto checked = book.liveNodes.find(key);
+                    if (!o.liveLimit || (checked != book.liveNodes.end() && checked->second <= o.liveLimit)) {
                         quick++;
                         continue;
                     }
-                    const double t0 = processorSeconds();
-                    uint64_t nodes = 0;
-                    const bool isQuick = quickLive(&live, p, o, &nodes);
-                    char line[128];
-                    snprintf(line, sizeof line, "%s %s %.3f %llu\n", isQuick ? "quick" : "slow", moves.c_str(),
-                             processorSeconds() - t0, static_cast<unsigned long long>(nodes));
-                    writeLine(book.work, line);
-                    if (isQuick) {
-                        book.quickLive[key] = true;
-                        quick++;
-                        continue;
+                    if (checked == book.liveNodes.end()) {
+                        const double t0 = processorSeconds();
+                        uint64_t nodes = 0;
+                        const bool isQuick = quickLive(&live, p, o, &nodes);
+                        char line[128];
+                        snprintf(line, sizeof line, "%s %s %.3f %llu\n", isQuick ? "quick" : "slow", moves.c_str(),
+                                 processorSeconds() - t0, static_cast<unsigned long long>(nodes));
+                        writeLine(book.work, line);
+                        if (isQuick) {
+                            book.liveNodes[key] = nodes;
+                            quick++;
+                            continue;
+                        }
                     }
                 }
                 const double t0 = processorSeconds();
