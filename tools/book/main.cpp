@@ -36,8 +36,9 @@ const char* const Usage =
     "\n"
     "  --depth D          every position with up to D coins (default 7)\n"
     "  --live-limit N     beyond the depth, a position goes into the book when\n"
-    "                     solving it live (outcome and move, a fresh 16 MB table)\n"
-    "                     visits more than N positions (default 2000000; 0: never)\n"
+    "                     solving it live as the computer does (outcome, exact\n"
+    "                     score and best move, from a fresh 16 MB table) visits\n"
+    "                     more than N positions (default 1000000; 0: never)\n"
     "  --exact-limit N    when the exact score takes more than N positions\n"
     "                     (default 0: no limit), the reply keeps the outcome only\n"
     "  --table-mb M       size of the solver's table in MB (default 2048)\n"
@@ -51,7 +52,7 @@ const char* const Usage =
 
 struct Options {
     int depth = 7;
-    uint64_t liveLimit = 2000000;
+    uint64_t liveLimit = 1000000;
     uint64_t exactLimit = 0;
     size_t tableMb = 2048;
     bool summary = false;
@@ -171,21 +172,27 @@ Reply workOut(Solver* solver, const Position& p, const Options& o) {
     return r;
 }
 
-// Whether the computer would solve p quickly during a game: the outcome and a
-// move keeping it, from a fresh table of a computer player's size.
+// Whether the computer would solve p quickly during a game, as Perfect does
+// it from a fresh table of a computer player's size: the outcome, the exact
+// score within it, and the first move reaching that score, all within the
+// limit. nodes: how many positions that took (up to the limit).
 bool quickLive(Solver* live, const Position& p, const Options& o, uint64_t* nodes) {
     clearSolverTable(live);
     const uint64_t start = live->nodes;
-    SearchLimits limits;
-    limits.nodeBudget = o.liveLimit;
+    auto budget = [&] {
+        SearchLimits limits;
+        limits.nodeBudget = o.liveLimit - std::min(o.liveLimit - 1, live->nodes - start);
+        return limits;
+    };
     bool quick = false;
-    const SolveResult outcome = solveOutcome(live, p, limits);
+    const SolveResult outcome = solveOutcome(live, p, budget());
     if (outcome.finished) {
-        quick = outcome.score < 0;  // a lost position needs no move test
+        const int lower = outcome.score > 0 ? 1 : outcome.score == 0 ? 0 : minScore(p);
+        const int upper = outcome.score > 0 ? maxScore(p) : outcome.score == 0 ? 0 : -1;
+        const SolveResult exact = solveWithin(live, p, lower, upper, budget());
         const ColumnOrder order = orderColumns(p);
-        for (int i = 0; !quick && i < order.count; i++) {
-            limits.nodeBudget = o.liveLimit - std::min(o.liveLimit - 1, live->nodes - start);
-            const MoveTest t = testMove(live, p, order.columns[i], outcome.score, limits);
+        for (int i = 0; exact.finished && !quick && i < order.count; i++) {
+            const MoveTest t = testMove(live, p, order.columns[i], exact.score, budget());
             if (!t.finished) break;
             quick = t.reaches;
         }
