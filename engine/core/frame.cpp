@@ -19,6 +19,8 @@ constinit FrameState qnFrameState;
 void qnSetEventCallback(void (*callback)(SDL_Event* event)) { qnFrameState.eventCallback = callback; }
 void qnSetUnhandledEventCallback(void (*callback)(SDL_Event* event)) { qnFrameState.unhandledEventCallback = callback; }
 void qnSetDropFileCallback(void (*callback)(const char* path)) { qnFrameState.dropFileCallback = callback; }
+void qnSetKeyPressCallback(void (*callback)(InputKey key)) { qnFrameState.keyPressCallback = callback; }
+void qnSetClickCallback(void (*callback)(Box* box, uint8_t button)) { qnFrameState.clickCallback = callback; }
 
 uint8_t qnThrottleDelay(bool hasFocus, double frameTime, uint8_t previousDelay) {
     // The single-precision 0.05 compared in double: 0.05000000074505806.
@@ -52,7 +54,10 @@ static void routeKeyDown(const SDL_KeyboardEvent& key) {
     if (qnActiveTypingBox) qnTypingBoxKey(symbol);
     else if (key.repeat) return;
     else if (qnFrameState.captureCallback) capture(qnKeyboardInput(symbol));
-    else qnKeyDown(qnKeyboardInput(symbol));
+    else {
+        qnKeyDown(qnKeyboardInput(symbol));
+        if (qnFrameState.keyPressCallback) qnFrameState.keyPressCallback(qnKeyboardInput(symbol));
+    }
 }
 
 static void routeMouseDown(const SDL_MouseButtonEvent& button) {

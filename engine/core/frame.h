@@ -2,6 +2,9 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/core/keybind.h"
+
+struct Box;
 union SDL_Event;
 
 // Measures the frame time, advances the garbage collection, sleeps toward
@@ -17,10 +20,12 @@ union SDL_Event;
 //   event        offered to, in order
 //   -----------  --------------------------------------------------------------------------
 //   key down     the active typing box (repeats too) > a repeat: dropped > capture > binds
+//                > [the key-press callback]
 //   key up       binds, always (also for a key that a typing box took)
 //   text input   the active typing box > dropped
 //   button down  capture > [left: the active typing box loses focus]
 //                > left or right: the frontmost visible box under the pointer with a callback for it
+//                  (shown to the click callback first)
 //                > binds
 //   button up    [the held slider follows the release point and is let go] > binds
 //   wheel        capture (code 1 up, 0 down) > binds, one press per notch, never a release
@@ -36,6 +41,14 @@ void qnSetEventCallback(void (*callback)(SDL_Event* event));
 void qnSetUnhandledEventCallback(void (*callback)(SDL_Event* event));
 // Called with the path of a file dropped on the window.
 void qnSetDropFileCallback(void (*callback)(const char* path));
+// Called with every key press offered to the key binds, after them, whether
+// a bind took it or not: the keys a program reads as they are, beside its
+// binds. Keys a typing box or the capture took, and repeats, never come.
+void qnSetKeyPressCallback(void (*callback)(InputKey key));
+// Called with the box a left or right press goes to and the button, just
+// before the box's own callback runs (a program that answers every button
+// press alike, with a sound).
+void qnSetClickCallback(void (*callback)(Box* box, uint8_t button));
 
 // The throttle rule: the sleep, in milliseconds, that a frame which lacks
 // focus takes after a frame of frameTime seconds that followed a sleep of

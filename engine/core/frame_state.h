@@ -7,6 +7,7 @@
 #include "engine/core/keybind.h"
 #include "engine/ui/geometry.h"
 
+struct Box;
 union SDL_Event;
 
 struct FrameState {
@@ -22,6 +23,8 @@ struct FrameState {
     void (*eventCallback)(SDL_Event* event) = nullptr;  // sees a copy of every event before routing
     void (*unhandledEventCallback)(SDL_Event* event) = nullptr;  // sees a copy of events nobody routes
     void (*dropFileCallback)(const char* path) = nullptr;        // gets the path of a file dropped on the window
+    void (*keyPressCallback)(InputKey key) = nullptr;            // sees every key press the binds were offered
+    void (*clickCallback)(Box* box, uint8_t button) = nullptr;   // sees the box a click goes to, before its callback
 };
 
 extern FrameState qnFrameState;

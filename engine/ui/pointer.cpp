@@ -7,19 +7,28 @@
 
 bool qnPointInBox(const Box* box, double x, double y) { return qnPointInBox(box, x, y, qnFrameState.window); }
 
-bool qnDispatchClick(uint8_t button) {
+static void (*clickCallbackOf(const Box* b, uint8_t button))(Box*) {
+    return button == 1 ? b->onLeftClick : button == 3 ? b->onRightClick : nullptr;
+}
+
+Box* qnClickTarget(uint8_t button, double x, double y) {
     qnSortByDepth(&qnBoxes, qnBoxDepthOrder);
     for (uint64_t i = qnBoxes.count; i-- > 0;) {
         Box* b = qnListAt<Box>(&qnBoxes, i);
-        if (!b->visible) continue;
-        void (*callback)(Box*) = button == 1 ? b->onLeftClick : button == 3 ? b->onRightClick : nullptr;
-        if (!callback) continue;
-        if (!qnPointInBox(b, qnFrameState.pointerX, qnFrameState.pointerY)) continue;
-        // The callback may create, destroy or reorder boxes: stop here.
-        callback(b);
-        return true;
+        if (b->visible && clickCallbackOf(b, button) && qnPointInBox(b, x, y)) return b;
     }
-    return false;
+    return nullptr;
+}
+
+bool qnDispatchClick(uint8_t button) {
+    Box* b = qnClickTarget(button, qnFrameState.pointerX, qnFrameState.pointerY);
+    if (!b) return false;
+    void (*callback)(Box*) = clickCallbackOf(b, button);
+    if (qnFrameState.clickCallback) qnFrameState.clickCallback(b, button);
+    // The callback may create, destroy or reorder boxes: nothing of the
+    // list is looked at after it.
+    callback(b);
+    return true;
 }
 
 Box* qnFindHoveredBox() {

@@ -118,8 +118,10 @@ TEST_F(MenuTest, BuiltHiddenWithTheGameColours) {
 // toggles the menu.
 TEST_F(MenuTest, PauseKeyClosesTheInnermostLayerFirst) {
     OptState& o = optState;
+    EXPECT_FALSE(optMenuOpen());
     pressKey(SDLK_ESCAPE);
     ASSERT_TRUE(o.menuOpen);
+    EXPECT_TRUE(optMenuOpen());
     EXPECT_TRUE(o.backdrop->visible);
     EXPECT_TRUE(o.resume->visible);
     EXPECT_FALSE(o.exit->visible);         // disabled by the game
@@ -140,6 +142,7 @@ TEST_F(MenuTest, PauseKeyClosesTheInnermostLayerFirst) {
         clickOn(layer.opener);
         ASSERT_TRUE(*layer.flag);
         EXPECT_TRUE(layer.layerBox->visible);
+        EXPECT_TRUE(optMenuOpen());
         pressKey(SDLK_ESCAPE);
         EXPECT_FALSE(*layer.flag);
         EXPECT_FALSE(layer.layerBox->visible);
@@ -152,10 +155,19 @@ TEST_F(MenuTest, PauseKeyClosesTheInnermostLayerFirst) {
     EXPECT_TRUE(o.menuOpen);
     pressKey(SDLK_ESCAPE);
     EXPECT_FALSE(o.menuOpen);
+    EXPECT_FALSE(optMenuOpen());
     for (Box* b : columnBoxes()) EXPECT_FALSE(b->visible);
     pressKey(SDLK_ESCAPE);
     EXPECT_TRUE(o.menuOpen);
     EXPECT_TRUE(o.backdrop->visible);
+
+    // A layer left open by a program that closed the column still covers
+    // the screen.
+    clickOn(o.videoOptions);
+    optCloseMenu();
+    EXPECT_TRUE(optMenuOpen());
+    pressKey(SDLK_ESCAPE);
+    EXPECT_FALSE(optMenuOpen());
 }
 
 TEST_F(MenuTest, PanelsOpenAndCloseWithTheirButtons) {

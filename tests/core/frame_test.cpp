@@ -87,6 +87,8 @@ protected:
         qnSetEventCallback(nullptr);
         qnSetUnhandledEventCallback(nullptr);
         qnSetDropFileCallback(nullptr);
+        qnSetKeyPressCallback(nullptr);
+        qnSetClickCallback(nullptr);
         qnSetPostClearCallback(nullptr);
         while (qnSliders.count) qnDestroySlider(qnListAt<Slider>(&qnSliders, 0));
         while (qnTypingBoxes.count) qnDestroyTypingBox(qnListAt<TypingBox>(&qnTypingBoxes, 0));
@@ -289,6 +291,34 @@ TEST_F(Frame, CaptureCallbackMayArmTheNextCapture) {
     EXPECT_EQ(captured, (std::vector<uint64_t>{0x100000078, 0x100000079}));
 }
 
+TEST_F(Frame, TheKeyPressCallbackSeesWhatTheBindsWereOfferedAfterThem) {
+    recordedBind("A", qnKeyboardInput(SDLK_a));
+    qnSetKeyPressCallback([](InputKey in) { seen.push_back("pressed " + std::to_string(qnInputKeyWord(in))); });
+    pushKey(true, SDLK_a);        // a bind's key: the bind first
+    pushKey(true, SDLK_z);        // nobody's key
+    pushKey(true, SDLK_z, true);  // repeats are not presses
+    pushKey(false, SDLK_z);       // nor are releases
+    pushPress(SDL_BUTTON_MIDDLE, 0.01, 0.01);
+    pushWheel(1);  // nor buttons and the wheel
+    runFrames(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"A down", "pressed 4294967393", "pressed 4294967418"}));
+
+    // What a typing box or the capture takes never comes.
+    seen.clear();
+    Box* box = qnCreateBox(nullptr, nullptr);
+    qnPlaceBox(box, 0.1, 0.1, 0.3, 0.1, 5);
+    TypingBox* tb = qnCreateTypingBox(box, true);
+    pushKey(true, SDLK_z);
+    runFrames(1);
+    qnDestroyTypingBox(tb);
+    qnCaptureNextInput(capture);
+    pushKey(true, SDLK_y);
+    pushKey(true, SDLK_x);
+    runFrames(1);
+    EXPECT_EQ(captured, (std::vector<uint64_t>{0x100000079}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"pressed 4294967416"}));
+}
+
 // --- Mouse buttons ------------------------------------------------------------
 
 TEST_F(Frame, PressesGoToBoxesFirstThenToTheBinds) {
@@ -318,6 +348,22 @@ TEST_F(Frame, PressesGoToBoxesFirstThenToTheBinds) {
                                               "Mouse 3 down", "Mouse 3 up",                         //
                                               "Mouse 4 down", "Mouse 4 up",                         //
                                               "Mouse 5 down", "Mouse 5 up"}));
+}
+
+TEST_F(Frame, TheClickCallbackSeesTheBoxAPressGoesToBeforeItsCallback) {
+    recordedBind("Mouse 1", qnMouseInput(SDL_BUTTON_LEFT));
+    clickableBox("Left half", 0.0, 0.0, 0.5, 1.0);
+    qnSetClickCallback([](Box* box, uint8_t button) {
+        seen.push_back(std::string("about to click ") + static_cast<char*>(box->userData) + " with " +
+                       std::to_string(button));
+    });
+    pushClick(SDL_BUTTON_LEFT, 0.25, 0.5);
+    pushClick(SDL_BUTTON_RIGHT, 0.25, 0.5);
+    pushClick(SDL_BUTTON_LEFT, 0.75, 0.5);  // no box there: no click to see
+    runFrames(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"about to click Left half with 1", "Left half left at 0.250000,0.500000",
+                                              "Mouse 1 up", "about to click Left half with 3", "Left half right",
+                                              "Mouse 1 down", "Mouse 1 up"}));
 }
 
 TEST_F(Frame, LeftPressEndsTypingBeforeTheClickIsDelivered) {

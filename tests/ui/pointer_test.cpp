@@ -132,6 +132,28 @@ TEST_F(Dispatch, ClickFollowsTheDrawnShape) {
     EXPECT_TRUE(qnDispatchClick(1));
 }
 
+TEST_F(Dispatch, ClickTargetNamesWhatAPressAtAPointWouldReachAndRunsNothing) {
+    Box* back = box(0.1, 0.1, 0.4, 0.4, 5);
+    Box* front = box(0.3, 0.3, 0.4, 0.4, 3);
+    Box* hidden = box(0.0, 0.0, 1.0, 1.0, 1);
+    back->onLeftClick = record;
+    back->onRightClick = record;
+    front->onLeftClick = record;
+    hidden->onLeftClick = record;
+    hidden->visible = false;
+    pointAt(0.9, 0.9);  // the pointer plays no part
+    const struct {
+        double x, y;
+        uint8_t button;
+        Box* target;
+    } cases[] = {
+        {0.4, 0.4, 1, front},   {0.2, 0.2, 1, back},    {0.4, 0.4, 3, back},
+        {0.6, 0.6, 3, nullptr}, {0.9, 0.1, 1, nullptr}, {0.4, 0.4, 2, nullptr},
+    };
+    for (const auto& c : cases) EXPECT_EQ(qnClickTarget(c.button, c.x, c.y), c.target) << c.x << "," << c.y;
+    EXPECT_TRUE(clicked.empty());
+}
+
 TEST_F(Dispatch, HoverSearch) {
     Box* hoverable = box(0.1, 0.1, 0.4, 0.4, 8);
     hoverable->hoverable = true;

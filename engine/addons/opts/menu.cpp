@@ -95,6 +95,11 @@ void optCloseMenu() {
     applyVisibility();
 }
 
+bool optMenuOpen() {
+    const OptState& o = optState;
+    return o.menuOpen || o.videoOpen || o.audioOpen || o.editorOpen || o.appSettingsOpen;
+}
+
 void optSetExitButton(bool enabled) {
     optState.exitEnabled = enabled;
     if (!built()) return;

@@ -37,6 +37,9 @@ void optQuit();
 // Open or close the main column and backdrop; open layers are not touched.
 void optOpenMenu();
 void optCloseMenu();
+// Whether the menu or one of its layers covers the screen: what the screen
+// beneath shows cannot be seen or clicked, so keys meant for it should wait.
+bool optMenuOpen();
 // The Exit entry (qnRequestQuit) is shown while enabled and the menu is
 // open. Enabled at the start. Re-lays the column out.
 void optSetExitButton(bool enabled);
