@@ -3,6 +3,7 @@
 #include "engine/core/app.h"
 #include "engine/ui/box.h"
 #include "engine/ui/texture.h"
+#include "game/sounds.h"
 
 BoardView boardView;
 
@@ -77,10 +78,14 @@ bool anyArrowVisible() {
 
 Box* addCoin(int column, int row, bool blue) {
     BoardView& v = boardView;
-    if (v.fallingCoin) v.fallingCoin->y = v.fallTarget;
+    if (v.fallingCoin) {
+        v.fallingCoin->y = v.fallTarget;
+        coinLanded(v.fallRow);
+    }
     Box* coin = createPiece(coinImage(blue), boardCellX(column), ArrowY, CoinZ);
     v.fallingCoin = coin;
     v.fallTarget = boardCellY(row);
+    v.fallRow = row;
     qnListAdd(&v.coins, coin);
     return coin;
 }
@@ -90,6 +95,7 @@ static void destroyCoin(void* coin) { qnDestroyBox(static_cast<Box*>(coin)); }
 void clearCoins() {
     qnListClear(&boardView.coins, destroyCoin, true);
     boardView.fallingCoin = nullptr;
+    forgetSoundAfterLanding();
 }
 
 void advanceFallingCoin() {
@@ -99,5 +105,6 @@ void advanceFallingCoin() {
     if (!(v.fallingCoin->y < v.fallTarget)) {
         v.fallingCoin->y = v.fallTarget;
         v.fallingCoin = nullptr;
+        coinLanded(v.fallRow);
     }
 }

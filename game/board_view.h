@@ -17,6 +17,8 @@ struct BoardView {
     Box* fallingCoin = nullptr;
     // The y at which the falling coin stops.
     double fallTarget = 0.0;
+    // The row of the cell it stops in (0 at the bottom).
+    int fallRow = 0;
     // One arrow per column, in column order; null while no match screen
     // has them.
     Box* columnArrows[BoardColumns] = {};
@@ -45,11 +47,11 @@ bool anyArrowVisible();
 
 const char* coinImage(bool blue);
 // A coin box above column that falls to row. It becomes the falling coin;
-// a coin still falling comes to rest in its cell at once.
+// a coin still falling comes to rest in its cell at once (and knocks).
 Box* addCoin(int column, int row, bool blue);
 // Destroys every coin box; no coin falls any more.
 void clearCoins();
 // The fall step, once per frame after the frame step: the falling coin moves
 // down by 4 window heights per second of the last frame, and stops exactly
-// at its target.
+// at its target, where it knocks.
 void advanceFallingCoin();

@@ -9,6 +9,7 @@
 #include "game/look.h"
 #include "game/menu_button.h"
 #include "game/screen.h"
+#include "game/sounds.h"
 
 LocalMatch localMatch;
 uint32_t blueWins = 0, redWins = 0;
@@ -36,11 +37,14 @@ static void endWithWin() {
         showResult("Red Wins! (Click to replay.)");
     }
     updateScoreText();
+    // Two people sharing the window have no loser to play a loss for.
+    playGameSoundAfterLanding(mover() == localMatch.computerPlays ? SoundLoss : SoundWin);
 }
 
 static void endWithDraw() {
     localMatch.outcome = MatchDrawn;
     showResult("Nobody Wins! (Click to replay.)");
+    playGameSoundAfterLanding(SoundDraw);
 }
 
 void dropCoin(Box* arrow) {

@@ -16,6 +16,7 @@ struct LocalMatch {
     Board* board = nullptr;               // allocated zeroed when the screen is built
     bool blueToMove = false;              // blue moves next; red starts every match
     MatchOutcome outcome = MatchPlaying;  // whether the match is still played, won or drawn
+    Cell computerPlays = CellEmpty;       // the computer opponent's colour; CellEmpty while two people play
     uint8_t backFlag = 0;                 // set by "Back to Main Menu"
     Box* scoreBox = nullptr;              // "Blue: <wins> | Red: <wins>" under the board
     Box* resultBox = nullptr;             // covers the window while the match is over

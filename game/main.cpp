@@ -6,6 +6,7 @@
 #include "game/entry.h"
 #include "game/look.h"
 #include "game/main_menu.h"
+#include "game/sounds.h"
 
 int main(int argc, char** argv) {
     lobbyHost = lobbyHostFromArguments(argc, argv);
@@ -14,7 +15,9 @@ int main(int argc, char** argv) {
     optInit(PauseBackdrop, PausePanel, PauseLabel, PauseHighlight);
     optInitFramerate();
     optSetExitButton(false);
+    startGameSounds();
     while (!qnQuitRequested()) runMainMenu();
+    stopGameSounds();
     optQuitFramerate();
     optQuit();
     scrQuit();

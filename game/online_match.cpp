@@ -10,6 +10,7 @@
 #include "game/lobby_screen.h"
 #include "game/look.h"
 #include "game/player_list.h"
+#include "game/sounds.h"
 
 OnlineMatch onlineMatch;
 
@@ -106,6 +107,7 @@ void handleMatchStart(bool playingBlue, PlayerId opponent) {
     // Under the pointer an arrow shows the coin a click would drop; the
     // arrows stay hidden until the server gives this client the turn.
     setArrowsCoin(playingBlue);
+    playGameSound(SoundMatchStart);
 }
 
 void handleTurn(bool blueToMove) {
@@ -121,9 +123,18 @@ void handleCoinPlaced(uint8_t column, uint8_t row, bool blue) {
     addCoin(column, row, blue);
 }
 
+// A match the opponent abandoned was decided by no one: it has no sound.
+static void playResultSound(LobbyResult result) {
+    if (result == ResultAbandoned) return;
+    if (result == ResultStalemate) playGameSoundAfterLanding(SoundDraw);
+    // Any other code reads as blue's win.
+    else playGameSoundAfterLanding((result != ResultRedWins) == onlineMatch.playingBlue ? SoundWin : SoundLoss);
+}
+
 void handleMatchEnd(LobbyResult result) {
     if (!lobby.inMatch) return;
     onlineMatch.resultBox->texture = labelText(lobbyResultText(result));
     onlineMatch.resultBox->visible = true;
     showColumnArrows(false);
+    playResultSound(result);
 }

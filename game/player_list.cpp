@@ -10,6 +10,7 @@
 #include "game/lobby_link.h"
 #include "game/lobby_screen.h"
 #include "game/look.h"
+#include "game/sounds.h"
 
 List Players = qnListMake("Players", QN_INDEX_FIELD(PlayerEntry, listIndex), true, 4, true);
 
@@ -145,5 +146,8 @@ void handlePlayerStatus(PlayerId id, bool busy) {
 }
 
 void handleInviteReceived(PlayerId inviter) {
-    if (PlayerEntry* entry = findPlayerById(inviter)) setInviteReceived(entry->inviteBox);
+    PlayerEntry* entry = findPlayerById(inviter);
+    if (!entry) return;
+    setInviteReceived(entry->inviteBox);
+    playGameSound(SoundInvite);
 }

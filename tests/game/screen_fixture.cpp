@@ -2,10 +2,15 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
+#include "engine/audio/sound.h"
+#include "engine/audio/sound_source.h"
 #include "engine/core/app.h"
 #include "engine/ui/box.h"
 #include "engine/ui/texture.h"
 #include "game/rules.h"
+#include "tests/game/sound_count.h"
 #include "tests/support/engine_main.h"
 #include "tests/support/process.h"
 
@@ -43,3 +48,18 @@ std::string boardText(const Board* board) {
 }
 
 std::string textureKey(const Box* box) { return box && box->texture && box->texture->key ? box->texture->key : ""; }
+
+void useSilentAudioDevice() {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_InitSubSystem(SDL_INIT_AUDIO);
+}
+
+int soundsPlayed(SoundFile file) {
+    const SoundSource* source = qnLoadOgg(SoundFileNames[file]);
+    int count = 0;
+    SDL_LockAudio();
+    for (uint64_t i = 0; i < qnSounds.count; i++) count += qnListAt<Sound>(&qnSounds, i)->source == source;
+    SDL_UnlockAudio();
+    return count;
+}
