@@ -3,6 +3,7 @@
 #include "engine/core/app.h"
 #include "engine/ui/box.h"
 #include "engine/ui/texture.h"
+#include "game/board_keys.h"
 #include "game/sounds.h"
 
 BoardView boardView;
@@ -96,6 +97,7 @@ void clearCoins() {
     qnListClear(&boardView.coins, destroyCoin, true);
     boardView.fallingCoin = nullptr;
     forgetSoundAfterLanding();
+    resetBoardSelection();
 }
 
 void advanceFallingCoin() {

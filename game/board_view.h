@@ -49,7 +49,8 @@ const char* coinImage(bool blue);
 // A coin box above column that falls to row. It becomes the falling coin;
 // a coin still falling comes to rest in its cell at once (and knocks).
 Box* addCoin(int column, int row, bool blue);
-// Destroys every coin box; no coin falls any more.
+// Destroys every coin box; no coin falls any more. A fresh board: the
+// keyboard's selection goes back to the centre column.
 void clearCoins();
 // The fall step, once per frame after the frame step: the falling coin moves
 // down by 4 window heights per second of the last frame, and stops exactly

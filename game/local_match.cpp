@@ -5,6 +5,7 @@
 
 #include "engine/base/memory.h"
 #include "engine/ui/box.h"
+#include "game/board_keys.h"
 #include "game/board_view.h"
 #include "game/look.h"
 #include "game/menu_button.h"
@@ -96,6 +97,7 @@ void buildLocalMatch() {
 
     buildBoardFrame();
     createColumnArrows(dropCoin);
+    attachBoardKeys({.resultBox = localMatch.resultBox});
 
     localMatch.backButton = createMenuButton(LocalBackButton, goBack);
     localMatch.backFlag = 0;
@@ -109,6 +111,7 @@ bool stepLocalMatch() {
 }
 
 void leaveLocalMatch() {
+    detachBoardKeys();
     qnDestroyBox(localMatch.backButton);
     qnDestroyBox(localMatch.resultBox);
     qnDestroyBox(localMatch.scoreBox);

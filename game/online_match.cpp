@@ -5,6 +5,7 @@
 #include "engine/base/text.h"
 #include "engine/core/app.h"
 #include "engine/ui/box.h"
+#include "game/board_keys.h"
 #include "game/board_view.h"
 #include "game/lobby_link.h"
 #include "game/lobby_screen.h"
@@ -34,9 +35,13 @@ void buildOnlineMatch() {
     banner->visible = false;
     onlineMatch.matchBanner = banner;
     boardView.fallingCoin = nullptr;
+    // Keys play here as in the local match, but the server owns the moves:
+    // no undo and no hint.
+    attachBoardKeys({.resultBox = result});
 }
 
 void destroyOnlineMatch() {
+    detachBoardKeys();
     qnDestroyBox(onlineMatch.resultBox);
     destroyColumnArrows();
     destroyBoardFrame();
