@@ -100,6 +100,16 @@ void clearCoins() {
     resetBoardSelection();
 }
 
+// Coins are appended as they drop, and taking the last one off an unordered
+// list moves nothing, so the last item is always the latest coin.
+void removeLastCoin() {
+    List& coins = boardView.coins;
+    if (!coins.count) return;
+    Box* coin = qnListAt<Box>(&coins, coins.count - 1);
+    qnListRemove(&coins, coin);
+    qnDestroyBox(coin);
+}
+
 void advanceFallingCoin() {
     BoardView& v = boardView;
     if (!v.fallingCoin) return;

@@ -52,6 +52,9 @@ Box* addCoin(int column, int row, bool blue);
 // Destroys every coin box; no coin falls any more. A fresh board: the
 // keyboard's selection goes back to the centre column.
 void clearCoins();
+// Destroys the coin added last (a move taken back), which must not be
+// falling.
+void removeLastCoin();
 // The fall step, once per frame after the frame step: the falling coin moves
 // down by 4 window heights per second of the last frame, and stops exactly
 // at its target, where it knocks.

@@ -7,6 +7,8 @@
 #include "engine/ui/box.h"
 #include "game/board_keys.h"
 #include "game/board_view.h"
+#include "game/hint.h"
+#include "game/local_undo.h"
 #include "game/look.h"
 #include "game/menu_button.h"
 #include "game/screen.h"
@@ -58,6 +60,7 @@ void dropCoin(Box* arrow) {
     }
     // The sixth coin fills the column.
     if (row == BoardRows - 1) arrow->visible = false;
+    recordMove(&localMatch.moves, column);
     addCoin(column, row, localMatch.blueToMove);
     if (checkWin(localMatch.board, column, row, mover())) {
         endWithWin();
@@ -72,6 +75,8 @@ void replayMatch(Box*) {
     *localMatch.board = Board{};
     localMatch.blueToMove = false;
     localMatch.outcome = MatchPlaying;
+    localMatch.moves = {};
+    dropHint();
     showColumnArrows(true);
     setArrowsCoin(false);
     clearCoins();
@@ -97,7 +102,8 @@ void buildLocalMatch() {
 
     buildBoardFrame();
     createColumnArrows(dropCoin);
-    attachBoardKeys({.resultBox = localMatch.resultBox});
+    localMatch.moves = {};
+    attachBoardKeys({.resultBox = localMatch.resultBox, .undo = undoLocalMove, .hint = askLocalHint});
 
     localMatch.backButton = createMenuButton(LocalBackButton, goBack);
     localMatch.backFlag = 0;
@@ -107,11 +113,13 @@ bool stepLocalMatch() {
     if (!screenStep(&localMatch.backFlag)) return false;
     advanceFallingCoin();
     if (localMatch.outcome == MatchPlaying && !anyArrowVisible()) endWithDraw();
+    showReadyHint();
     return true;
 }
 
 void leaveLocalMatch() {
     detachBoardKeys();
+    dropHint();
     qnDestroyBox(localMatch.backButton);
     qnDestroyBox(localMatch.resultBox);
     qnDestroyBox(localMatch.scoreBox);

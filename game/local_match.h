@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/move_history.h"
 #include "game/rules.h"
 
 struct Box;
@@ -16,6 +17,7 @@ struct LocalMatch {
     Board* board = nullptr;               // allocated zeroed when the screen is built
     bool blueToMove = false;              // blue moves next; red starts every match
     MatchOutcome outcome = MatchPlaying;  // whether the match is still played, won or drawn
+    MoveHistory moves;                    // the moves on the board, for Undo
     Cell computerPlays = CellEmpty;       // the computer opponent's colour; CellEmpty while two people play
     uint8_t backFlag = 0;                 // set by "Back to Main Menu"
     Box* scoreBox = nullptr;              // "Blue: <wins> | Red: <wins>" under the board

@@ -1,6 +1,6 @@
 // Playing the local match from the keyboard, through real frames: the keys
 // are real SDL key events routed by the frame step to the binds and the
-// fixed keys, the pointer is the real X pointer.
+// fixed keys, the pointer is the real X pointer. Then Undo and Hint.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -229,6 +229,145 @@ TEST_F(BoardKeysTest, AReboundKeyPlaysAndAFixedKeyYieldsToABind) {
     hint->key = hintKey;
     dropWith(SDLK_RETURN);
     EXPECT_EQ(boardView.coins.count, 2u);
+}
+
+// Undo, from the moves played (by clicks) to what the screen shows after it.
+struct UndoCase {
+    const char* name;
+    const char* moves;  // columns, red first
+    Cell computer;      // the computer's colour, set by hand; CellEmpty: two people
+    int presses;        // of "Undo Move"
+    const char* board;  // after them
+    bool blueToMove;
+    int redWins, blueWins;  // change of the score from before the moves
+};
+
+const UndoCase UndoCases[] = {
+    {"EmptyBoard", "", CellEmpty, 1, "......./......./......./......./......./.......", false, 0, 0},
+    {"OneMove", "34", CellEmpty, 1, "...R.../......./......./......./......./.......", true, 0, 0},
+    {"TwoMoves", "34", CellEmpty, 2, "......./......./......./......./......./.......", false, 0, 0},
+    {"MoreThanMade", "34", CellEmpty, 3, "......./......./......./......./......./.......", false, 0, 0},
+    {"RedsWin", "0101010", CellEmpty, 1, "RB...../RB...../RB...../......./......./.......", false, 0, 0},
+    {"PastRedsWin", "0101010", CellEmpty, 2, "RB...../RB...../R....../......./......./.......", true, 0, 0},
+    {"ComputerToReply", "3", CellBlue, 1, "......./......./......./......./......./.......", false, 0, 0},
+    {"ComputersReply", "3412", CellBlue, 1, "...RB../......./......./......./......./.......", false, 0, 0},
+    {"ComputersWin", "01010121", CellBlue, 1, "RB...../RB...../RB...../......./......./.......", false, 0, 0},
+    {"ComputerOpened", "3", CellRed, 1, "...R.../......./......./......./......./.......", true, 0, 0},
+};
+
+class UndoTest : public BoardKeysTest, public testing::WithParamInterface<UndoCase> {};
+
+TEST_P(UndoTest, TakesBackToAPersonsTurn) {
+    const UndoCase& c = GetParam();
+    const uint32_t red0 = redWins, blue0 = blueWins;
+    localMatch.computerPlays = c.computer;
+    playAll(c.moves);
+    for (int i = 0; i < c.presses; i++) key(SDLK_BACKSPACE);
+    EXPECT_EQ(boardText(localMatch.board), c.board);
+    EXPECT_EQ(localMatch.blueToMove, c.blueToMove);
+    EXPECT_EQ(localMatch.outcome, MatchPlaying);
+    EXPECT_FALSE(localMatch.resultBox->visible);
+    EXPECT_EQ(redWins, red0 + c.redWins);
+    EXPECT_EQ(blueWins, blue0 + c.blueWins);
+    EXPECT_EQ(textureKey(localMatch.scoreBox), scoreText());
+    // One coin box per move left, every arrow back, showing the mover's coin.
+    int cells = 0;
+    for (Cell cell : localMatch.board->cells) cells += cell != CellEmpty;
+    EXPECT_EQ(boardView.coins.count, static_cast<uint64_t>(cells));
+    for (const Box* arrow : boardView.columnArrows) EXPECT_TRUE(arrow->visible);
+    expectArrowsShowCoin(c.blueToMove);
+    // And the match goes on from there.
+    const uint64_t coins = boardView.coins.count;
+    play(6);
+    EXPECT_EQ(boardView.coins.count, coins + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, UndoTest, testing::ValuesIn(UndoCases),
+                         [](const testing::TestParamInfo<UndoCase>& i) { return std::string(i.param.name); });
+
+TEST_F(BoardKeysTest, UndoBringsADrawBackIntoPlayAndWaitsForAFallingCoin) {
+    playAll("43601455115016015510463266046520424222333");
+    play(3);
+    ASSERT_EQ(localMatch.outcome, MatchDrawn);
+    key(SDLK_BACKSPACE);
+    EXPECT_EQ(localMatch.outcome, MatchPlaying);
+    EXPECT_FALSE(localMatch.resultBox->visible);
+    EXPECT_TRUE(boardView.columnArrows[3]->visible);
+    EXPECT_TRUE(localMatch.blueToMove);
+    EXPECT_EQ(boardView.coins.count, 41u);
+
+    // Undo while the coin falls changes nothing.
+    pushClickOnBox(boardView.columnArrows[3]);
+    pushKeyStroke(SDLK_BACKSPACE);
+    step();
+    untilLanded();
+    EXPECT_EQ(localMatch.outcome, MatchDrawn);
+    EXPECT_EQ(boardView.coins.count, 42u);
+}
+
+// Hints on positions where the side to move has one winning column.
+struct HintCase {
+    const char* moves;
+    int column;
+};
+
+class HintTest : public BoardKeysTest, public testing::WithParamInterface<HintCase> {
+protected:
+    // Frames until the hint marks a column, or 20 s pass.
+    std::string untilMarked() {
+        const uint64_t start = SDL_GetTicks64();
+        while (marked() == "......." && SDL_GetTicks64() - start < 20000) step();
+        return marked();
+    }
+};
+
+TEST_P(HintTest, MarksTheWinningColumnForAboutTwoSeconds) {
+    const HintCase& c = GetParam();
+    playAll(c.moves);
+    key(SDLK_h);
+    std::string expected(BoardColumns, '.');
+    expected[static_cast<size_t>(c.column)] = localMatch.blueToMove ? 'B' : 'R';
+    ASSERT_EQ(untilMarked(), expected);
+    // The mark lasts its two seconds of frames, counted from the frame that
+    // first drew it, then goes.
+    double shown = qnFrameTime();
+    const uint64_t start = SDL_GetTicks64();
+    while (marked() == expected && SDL_GetTicks64() - start < 20000) {
+        step();
+        shown += qnFrameTime();
+    }
+    EXPECT_EQ(marked(), ".......");
+    EXPECT_GE(shown, HintSeconds - 0.001);
+    EXPECT_LT(shown, HintSeconds + 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, HintTest,
+                         testing::Values(HintCase{"010102", 0},     // red, down column 0
+                                         HintCase{"001122", 3},     // red, along the bottom row
+                                         HintCase{"0616061", 6}));  // blue, down column 6
+
+TEST_F(BoardKeysTest, AMoveEndsTheHintAndNoHintIsGivenToTheComputerOrAfterTheEnd) {
+    playAll("001122");
+    key(SDLK_h);
+    const uint64_t start = SDL_GetTicks64();
+    while (marked() == "......." && SDL_GetTicks64() - start < 20000) step();
+    ASSERT_EQ(marked(), "...R...");
+    play(6);
+    EXPECT_EQ(marked(), ".......");
+
+    // Blue to move, and blue is the computer: no hint.
+    localMatch.computerPlays = CellBlue;
+    key(SDLK_h);
+    for (double t = 0; t < 1.5; t += qnFrameTime()) step();
+    EXPECT_EQ(marked(), ".......");
+
+    // After the end: no hint either.
+    localMatch.computerPlays = CellEmpty;
+    playAll("63");
+    ASSERT_EQ(localMatch.outcome, MatchWon);
+    key(SDLK_h);
+    for (double t = 0; t < 1.5; t += qnFrameTime()) step();
+    EXPECT_EQ(marked(), ".......");
 }
 
 }  // namespace
