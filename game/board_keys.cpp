@@ -37,10 +37,11 @@ static bool clickReaches(Box* box) {
 
 static void dropByKey(int column) {
     if (!boardInReach() || column < 0 || column >= BoardColumns) return;
+    Box* arrow = boardView.columnArrows[column];
+    if (!clickReaches(arrow)) return;
     boardKeys.selected = column;
     boardKeys.selectionShown = true;
-    Box* arrow = boardView.columnArrows[column];
-    if (clickReaches(arrow)) arrow->onLeftClick(arrow);
+    arrow->onLeftClick(arrow);
 }
 
 static void moveSelection(int step) {

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "engine/addons/scroll/scroll.h"
+#include "engine/audio/mixer.h"
 #include "engine/core/app.h"
 #include "engine/ui/box.h"
 #include "engine/ui/texture.h"
 #include "engine/ui/typing_box.h"
+#include "game/board_keys.h"
 #include "game/board_view.h"
 #include "game/entry.h"
 #include "game/lobby_connection.h"
@@ -22,7 +24,9 @@
 #include "game/lobby_screen.h"
 #include "game/online_match.h"
 #include "game/player_list.h"
+#include "game/sounds.h"
 #include "tests/game/screen_fixture.h"
+#include "tests/game/sound_count.h"
 #include "tests/support/enet_peer.h"
 #include "tests/support/input.h"
 
@@ -661,6 +665,135 @@ TEST_F(LobbyTest, QuitLeavesTheLobbyAndTellsTheServer) {
 }
 
 // The connecting and failure screens.
+// The keys in an online match: the same as in the local match, on this
+// client's turn only, and never the name box's keys.
+class LobbyKeysTest : public LobbyTest {
+protected:
+    void SetUp() override {
+        startBoardKeys();
+        ASSERT_NO_FATAL_FAILURE(LobbyTest::SetUp());
+        ASSERT_TRUE(movePointer(0.1, 0.5));  // on nothing, and still
+    }
+    void TearDown() override {
+        LobbyTest::TearDown();
+        stopBoardKeys();
+    }
+    void press(SDL_Keycode symbol) {
+        pushKeyStroke(symbol);
+        step();
+    }
+};
+
+TEST_F(LobbyKeysTest, KeysSendTheColumnOnThisClientsTurnOnlyAndReturnLeavesTheResult) {
+    deliver({J(2), N(2, "Bob")});
+    startMatch(false);
+    // Not this client's turn yet: no key sends anything.
+    for (SDL_Keycode k : {SDLK_DOWN, SDLK_RETURN, SDLK_5, SDLK_RIGHT}) press(k);
+    deliver({Turn(true)});
+    for (SDL_Keycode k : {SDLK_DOWN, SDLK_SPACE, SDLK_1}) press(k);
+    EXPECT_TRUE(sentByGame().empty());
+    EXPECT_EQ(boardKeys.selected, CentreColumn);
+
+    deliver({Turn(false)});
+    press(SDLK_RIGHT);
+    press(SDLK_DOWN);
+    press(SDLK_1);
+    press(SDLK_RETURN);
+    EXPECT_EQ(sentByGame(), (std::vector<std::string>{"66 04", "66 00", "66 00"}));
+
+    // Online there is neither undo nor hint, and over the result only
+    // Return and Space act: back to the lobby.
+    deliver({Coin(0, 0, false), Turn(true), End(1)});
+    for (SDL_Keycode k : {SDLK_BACKSPACE, SDLK_h, SDLK_DOWN, SDLK_3}) press(k);
+    EXPECT_TRUE(onlineMatch.resultBox->visible);
+    EXPECT_EQ(boardView.coins.count, 1u);
+    press(SDLK_SPACE);
+    EXPECT_FALSE(lobby.inMatch);
+    expectLobbyShown(true);
+    EXPECT_TRUE(sentByGame().empty());
+}
+
+TEST_F(LobbyKeysTest, KeysTypedIntoTheNameBoxNeverReachTheBoard) {
+    deliver({J(2), N(2, "Bob")});
+    click(lobby.changeNameButton);
+    ASSERT_EQ(qnActiveTypingBox, lobby.nameTyping);
+    const struct {
+        SDL_Keycode key;
+        const char* text;
+    } typed[] = {{SDLK_LEFT, nullptr}, {SDLK_4, "4"},         {SDLK_DOWN, nullptr},      {SDLK_SPACE, " "},
+                 {SDLK_7, "7"},        {SDLK_RIGHT, nullptr}, {SDLK_BACKSPACE, nullptr}, {SDLK_KP_2, "2"}};
+    for (const auto& t : typed) {
+        pushKeyStroke(t.key);
+        if (t.text) pushText(t.text);
+    }
+    step();
+    press(SDLK_RETURN);
+    EXPECT_EQ(sentByGame(), (std::vector<std::string>{"00 34 20 32"}));  // "4 2"
+    EXPECT_EQ(boardKeys.selected, CentreColumn);
+
+    // The match that follows starts from the centre column.
+    startMatch(false);
+    deliver({Turn(false)});
+    press(SDLK_DOWN);
+    EXPECT_EQ(sentByGame(), (std::vector<std::string>{"66 03"}));
+}
+
+// The online screen's sounds, with a real (silent) audio device open.
+class LobbySoundsTest : public LobbyTest {
+protected:
+    static void SetUpTestSuite() {
+        LobbyTest::SetUpTestSuite();
+        useSilentAudioDevice();
+    }
+    void SetUp() override {
+        startGameSounds();
+        ASSERT_NO_FATAL_FAILURE(LobbyTest::SetUp());
+    }
+    void TearDown() override {
+        LobbyTest::TearDown();
+        stopGameSounds();
+        qnCloseAudio();
+    }
+};
+
+TEST_F(LobbySoundsTest, AnInvitationAMatchStartAndEachResultHaveTheirSound) {
+    deliver({J(2), N(2, "Bob")});
+    const int invites = soundsPlayed(SoundInvite);
+    deliver({I(2), I(99)});  // 99 is nobody: no sound
+    EXPECT_EQ(soundsPlayed(SoundInvite), invites + 1);
+
+    const int starts = soundsPlayed(SoundMatchStart);
+    deliver({Start(false, 99)});  // nobody: no match, no sound
+    deliver({Start(false, 2)});
+    EXPECT_EQ(soundsPlayed(SoundMatchStart), starts + 1);
+    returnToLobby(onlineMatch.resultBox);
+
+    // The result as this client sees it; an abandoned match has no sound.
+    const struct {
+        bool blue;
+        uint8_t code;
+        SoundFile sound;
+    } results[] = {{false, 1, SoundWin}, {false, 2, SoundLoss}, {true, 2, SoundWin},       {true, 1, SoundLoss},
+                   {true, 7, SoundWin},  {false, 3, SoundDraw}, {false, 0, SoundFileCount}};
+    for (const auto& r : results) {
+        SCOPED_TRACE(r.code);
+        int before[SoundFileCount];
+        for (int f = 0; f < SoundFileCount; f++) before[f] = soundsPlayed(static_cast<SoundFile>(f));
+        deliver({Start(r.blue, 2), Turn(false), End(r.code)});
+        for (int f = SoundWin; f <= SoundDraw; f++)
+            EXPECT_EQ(soundsPlayed(static_cast<SoundFile>(f)), before[f] + (f == r.sound)) << SoundFileNames[f];
+        returnToLobby(onlineMatch.resultBox);
+    }
+
+    // The result that comes with the last coin waits for its knock.
+    const int wins = soundsPlayed(SoundWin), knocks = soundsPlayed(SoundLand1);
+    deliver({Start(false, 2), Coin(0, 0, false), End(1)});
+    if (boardView.fallingCoin) EXPECT_EQ(soundsPlayed(SoundWin), wins);
+    ASSERT_TRUE(stepUntil([] { return boardView.fallingCoin == nullptr; }));
+    EXPECT_EQ(soundsPlayed(SoundLand1), knocks + 1);
+    EXPECT_EQ(soundsPlayed(SoundWin), wins + 1);
+}
+
 class ConnectingTest : public LobbyScreenTest {};
 
 TEST_F(ConnectingTest, TheSpinnerTurnsOncePerSecondAndCancelLeavesAtOnce) {
