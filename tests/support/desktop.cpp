@@ -219,6 +219,11 @@ bool focusWindow(unsigned long window) {
         10, 0.05);
 }
 
+bool focusAway() {
+    XConnection c;
+    return c.display && focusWindow(DefaultRootWindow(c.display));
+}
+
 bool typeText(const std::string& text) { return xdotool({"type", "--delay", "30", text}); }
 
 bool pressKey(const std::string& keyName) { return xdotool({"key", keyName}); }

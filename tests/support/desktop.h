@@ -55,6 +55,9 @@ bool moveWindow(unsigned long window, int x, int y);
 // Gives the window the keyboard focus (no window manager does it on a
 // click) and checks that it has it.
 bool focusWindow(unsigned long window);
+// Gives the keyboard focus to the root window, so that no program's window
+// has it: as when the player works in another program.
+bool focusAway();
 // Real key presses to the focused window: the characters of text, or one
 // key by its X name ("Return").
 bool typeText(const std::string& text);
