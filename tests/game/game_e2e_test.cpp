@@ -1,5 +1,6 @@
 // The real rowdrop in the build's ready-to-run folder, played as a player
 // would: real X pointer moves and clicks, checked from screenshots.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -8,7 +9,9 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "tests/core/file_bytes.h"
 #include "tests/support/board_picture.h"
 #include "tests/support/desktop.h"
 #include "tests/support/game_window.h"
@@ -60,6 +63,25 @@ protected:
         EXPECT_TRUE(fileExists(dir + "/keybinds"));
     }
 
+    // Presses the keys, in order, and sees the board become `after` (as
+    // drop does, no earlier than 0.25 s after the previous drop was seen, so
+    // that no key comes while a coin still falls).
+    void keyDrop(const std::vector<std::string>& keys, const std::string& after) {
+        const double wait = lastDropSeen + 0.25 - nowSeconds();
+        if (wait > 0) usleep(static_cast<useconds_t>(wait * 1e6));
+        for (const std::string& k : keys) ASSERT_TRUE(pressKey(window, k)) << k;
+        ASSERT_TRUE(until([&](const Picture& p) { return boardShown(p) == after; }))
+            << "after the keys the board shows " << boardShown(shot("keys-unexpected.png")) << ", not " << after;
+        lastDropSeen = nowSeconds();
+    }
+
+    void openLocalMatch() {
+        ASSERT_TRUE(until(mainMenuShown)) << "the main menu never appeared";
+        ASSERT_TRUE(clickAt(window, g.px(0.5), g.py(0.5)));  // "Local 2-Player Game (Offline)"
+        ASSERT_TRUE(until(boardShownAtAll)) << "the board never appeared";
+        ASSERT_TRUE(movePointer(window, 2, 2));
+    }
+
     double lastDropSeen = 0;
 };
 
@@ -98,6 +120,108 @@ TEST_F(GameEndToEnd, LocalMatchPlayedToAWinThenReplayBackAndExit) {
     ASSERT_TRUE(clickAt(window, g.px(0.125), g.py(0.965)));  // "Back to Main Menu"
     ASSERT_TRUE(until(mainMenuShown)) << "the main menu did not come back";
     ASSERT_TRUE(clickAt(window, g.px(0.5), g.py(0.785)));  // "Exit"
+    expectCleanExit(game.wait(60));
+}
+
+TEST_F(GameEndToEnd, KeysAlonePlayALocalMatchToAWinAndDigitsDropIntoTheirColumns) {
+    start();
+    ASSERT_NO_FATAL_FAILURE(openLocalMatch());
+
+    // The selection starts at the centre column; once a key moves it, its
+    // arrow shows the mover's coin as a hovered arrow does.
+    for (int i = 0; i < 3; i++) ASSERT_TRUE(pressKey(window, "Left"));
+    ASSERT_TRUE(until([](const Picture& p) { return arrowShows(p, 0) == 'R'; })) << "the selection does not show";
+    EXPECT_EQ(arrowShows(shot("keys-selection.png"), 3), '.');
+
+    // Red builds four in column 0 with Down, Return and space; blue plays
+    // column 1 with the digit 2 and with Right and space.
+    std::string board = "R....../......./......./......./......./.......";
+    ASSERT_NO_FATAL_FAILURE(keyDrop({"Down"}, board));
+    board[1] = 'B';
+    ASSERT_NO_FATAL_FAILURE(keyDrop({"2"}, board));
+    board[8] = 'R';
+    ASSERT_NO_FATAL_FAILURE(keyDrop({"Left", "Return"}, board));
+    board[9] = 'B';
+    ASSERT_NO_FATAL_FAILURE(keyDrop({"Right", "space"}, board));
+    board[16] = 'R';
+    ASSERT_NO_FATAL_FAILURE(keyDrop({"Left", "space"}, board));
+    board[17] = 'B';
+    ASSERT_NO_FATAL_FAILURE(keyDrop({"2"}, board));
+    board[24] = 'R';
+    ASSERT_NO_FATAL_FAILURE(keyDrop({"Left", "Down"}, board));
+    ASSERT_TRUE(until(resultShown)) << "no result";
+    shot("keys-red-wins.png");
+
+    // Return replays; then each digit drops into its own column.
+    ASSERT_TRUE(pressKey(window, "Return"));
+    ASSERT_TRUE(until([](const Picture& p) { return !resultShown(p) && boardShown(p)[0] == '.'; }));
+    board = "......./......./......./......./......./.......";
+    for (int column = 0; column < 7; column++) {
+        board[static_cast<size_t>(column)] = column % 2 ? 'B' : 'R';
+        ASSERT_NO_FATAL_FAILURE(keyDrop({std::to_string(column + 1)}, board));
+    }
+    shot("keys-digits.png");
+    ASSERT_TRUE(requestClose(window));
+    expectCleanExit(game.wait(60));
+}
+
+// The pause menu's key-bind editor: its list has 16 rows in the window
+// rectangle (0.275, 0.0725, 0.45, 0.8075), the key box of each at x 0.60125
+// to 0.71375.
+double editorKeyY(int row) { return 0.0725 + (row + 0.5) * 0.8075 / 16; }
+bool isBackdrop(int r, int g, int b) { return r == 0x4f && g == 0x4f && b == 0x4f; }
+bool isArmedFill(int r, int g, int b) { return r == 0x3f && g == 0x3f && b == 0x3f; }
+bool isListWhite(int r, int g, int b) { return r > 230 && g > 230 && b > 230; }
+
+TEST_F(GameEndToEnd, ADropCoinKeyReboundInTheKeyBindEditorDropsAfterARestart) {
+    // A "keybinds" file from before the board had keys: it keeps its
+    // entries and their order, and the board's binds come after them.
+    const std::string before = u32le(4) + bindEntry("Scroll Up", 3, 1) + bindEntry("Scroll Down", 3, 0) +
+                               bindEntry("Pause Menu", 1, SDLK_ESCAPE) + bindEntry("Show/Hide Framerate", 1, SDLK_F2);
+    ASSERT_TRUE(writeFile(dir + "/keybinds", before));
+    start();
+    ASSERT_TRUE(until(mainMenuShown));
+
+    ASSERT_TRUE(clickAt(window, g.px(0.5), g.py(0.695)));  // "Options"
+    ASSERT_TRUE(until([](const Picture& p) { return p.count(0, 100, 200, 600, isBackdrop) > 90000; }))
+        << "no pause menu";
+    ASSERT_TRUE(clickAt(window, g.px(0.5), g.py(0.630625 + 0.096875 / 2)));  // "Edit Key Binds"
+    ASSERT_TRUE(movePointer(window, 2, 2));
+    ASSERT_TRUE(until([](const Picture& p) {
+        return p.count(g.px(0.3), g.py(0.7), g.px(0.55), g.py(0.85), isListWhite) > 30000;
+    })) << "no key-bind editor";
+    shot("keys-editor.png");
+    // "Drop Coin" is the seventh row: four loaded binds, "Column Left",
+    // "Column Right", then it.
+    const int y = g.py(editorKeyY(6));
+    ASSERT_TRUE(clickAt(window, g.px(0.6575), y));
+    ASSERT_TRUE(movePointer(window, 2, 2));  // a hovered key box shows no fill
+    ASSERT_TRUE(until([&](const Picture& p) {
+        return p.count(g.px(0.61), y - 5, g.px(0.70), y + 5, isArmedFill) > 500;
+    })) << "the key box did not arm";
+    ASSERT_TRUE(pressKey(window, "x"));
+    ASSERT_TRUE(
+        until([&](const Picture& p) { return p.count(g.px(0.61), y - 5, g.px(0.70), y + 5, isArmedFill) == 0; }));
+    shot("keys-editor-x.png");
+    ASSERT_TRUE(pressKey(window, "Escape"));  // the editor
+    ASSERT_TRUE(pressKey(window, "Escape"));  // the menu
+    ASSERT_TRUE(until(mainMenuShown));
+    ASSERT_TRUE(clickAt(window, g.px(0.5), g.py(0.785)));  // "Exit"
+    expectCleanExit(game.wait(60));
+    EXPECT_EQ(readFile(dir + "/keybinds"),
+              u32le(9) + before.substr(4) + bindEntry("Column Left", 1, SDLK_LEFT) +
+                  bindEntry("Column Right", 1, SDLK_RIGHT) + bindEntry("Drop Coin", 1, SDLK_x) +
+                  bindEntry("Undo Move", 1, SDLK_BACKSPACE) + bindEntry("Hint", 1, SDLK_h));
+
+    // The next run: x drops into the centre column, Down no more.
+    start();
+    ASSERT_NO_FATAL_FAILURE(openLocalMatch());
+    ASSERT_NO_FATAL_FAILURE(keyDrop({"x"}, "...R.../......./......./......./......./......."));
+    ASSERT_TRUE(pressKey(window, "Down"));
+    usleep(500000);
+    EXPECT_EQ(boardShown(shot()), "...R.../......./......./......./......./.......");
+    ASSERT_NO_FATAL_FAILURE(keyDrop({"x"}, "...R.../...B.../......./......./......./......."));
+    ASSERT_TRUE(requestClose(window));
     expectCleanExit(game.wait(60));
 }
 
