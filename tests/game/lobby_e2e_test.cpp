@@ -244,6 +244,74 @@ TEST_F(LobbyEndToEnd, TwoPlayersMeetRenameInvitePlayToAWinAndOneAbandonsTheNext)
     EXPECT_TRUE(server.waitForLog("leave #1"));
 }
 
+TEST_F(LobbyEndToEnd, KeysTypedIntoTheNameBoxStayThereAndKeysPlayTheMatch) {
+    LobbyServer server;
+    ASSERT_TRUE(server.start());
+    const std::string host = "127.0.0.1:" + std::to_string(server.port);
+    Player a, b;
+    ASSERT_NO_FATAL_FAILURE(start(&a, "a", host, 0, true));
+    ASSERT_NO_FATAL_FAILURE(start(&b, "b", host, 960, true));
+    ASSERT_TRUE(a.click(0.5, 0.38));
+    ASSERT_TRUE(a.until(lobbyShown));
+    ASSERT_TRUE(server.waitForLog("join #1"));
+    ASSERT_TRUE(b.click(0.5, 0.38));
+    ASSERT_TRUE(b.until(lobbyShown));
+    ASSERT_TRUE(a.until([](const Picture& p) { return inviteShows(p, 0) == 'O'; }));
+
+    // Keys that play the board, typed into the name box, are the name's.
+    ASSERT_TRUE(a.click(0.125, 0.035));  // "Change Name"
+    ASSERT_TRUE(focusWindow(a.window));
+    for (const char* k : {"Left", "Down", "Right"}) ASSERT_TRUE(pressKey(k));
+    ASSERT_TRUE(typeText("4 7"));
+    ASSERT_TRUE(pressKey("Return"));
+    ASSERT_TRUE(server.waitForLog("name #1: \"4 7\"")) << server.log();
+    EXPECT_EQ(server.log().find("ignored from #1"), std::string::npos) << server.log();
+
+    ASSERT_TRUE(a.click(ListX + 0.85 * ListW, rowY(0) + RowH / 2));
+    park(a);
+    ASSERT_TRUE(b.until([](const Picture& p) { return inviteShows(p, 0) == 'R'; }));
+    ASSERT_TRUE(b.click(ListX + 0.85 * ListW, rowY(0) + RowH / 2));
+    park(b);
+    ASSERT_TRUE(a.until([](const Picture& p) { return boardShownAtAll(p) && boardShown(p) == EmptyBoard; }));
+    ASSERT_TRUE(b.until([](const Picture& p) { return boardShownAtAll(p) && boardShown(p) == EmptyBoard; }));
+
+    // Red (a) drops into the centre column with Down, Return and space; blue
+    // (b) into column 0 with the digit 1. Column 6 is never selected: its
+    // arrow tells whose turn it is.
+    std::string board = EmptyBoard;
+    int height[7] = {};
+    auto keyMove = [&](Player& mover, Player& other, const char* key, int column, char colour) {
+        ASSERT_TRUE(mover.until([&](const Picture& p) { return arrowVisible(p, 6); }))
+            << mover.name << " never got the turn";
+        ASSERT_TRUE(other.until([&](const Picture& p) { return !arrowVisible(p, 6); }));
+        ASSERT_TRUE(pressKey(mover.window, key));
+        board[height[column]++ * 8 + column] = colour;
+        ASSERT_TRUE(bothShow(mover, other, board)) << "after " << key;
+    };
+    const char* const redKeys[] = {"Down", "Return", "space", "Down"};
+    for (int i = 0; i < 4; i++) {
+        ASSERT_NO_FATAL_FAILURE(keyMove(a, b, redKeys[i], 3, 'R'));
+        if (i < 3) {
+            ASSERT_NO_FATAL_FAILURE(keyMove(b, a, "1", 0, 'B'));
+        }
+    }
+    ASSERT_TRUE(a.until(resultShown));
+    ASSERT_TRUE(b.until(resultShown));
+    ASSERT_TRUE(server.waitForLog("ends after 7 moves")) << server.log();
+
+    // Return and space leave the result for the lobby.
+    ASSERT_TRUE(pressKey(a.window, "Return"));
+    ASSERT_TRUE(pressKey(b.window, "space"));
+    for (Player* p : {&a, &b}) {
+        ASSERT_TRUE(p->until([](const Picture& s) { return lobbyShown(s) && inviteShows(s, 0) == 'O'; }))
+            << p->name << " is not back in the lobby";
+    }
+    ASSERT_TRUE(requestClose(b.window));
+    expectCleanExit(b);
+    ASSERT_TRUE(requestClose(a.window));
+    expectCleanExit(a);
+}
+
 TEST_F(LobbyEndToEnd, CancelWhileConnectingAndTheFailureScreenReturnToTheMainMenu) {
     // No lobby behind the port: what the game sends there gets no answer.
     SilentUdpPort silent;
