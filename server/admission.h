@@ -7,7 +7,8 @@
 //
 // A connection is half-open from the moment its request is admitted until
 // its handshake completes (established) or ends; both kinds count against
-// the per-address limit, and half-open ones against the handshake cap too.
+// the per-address limit, half-open ones against the handshake cap and the
+// address's share of it too.
 // Requests over a limit are dropped without an answer, counted, and logged
 // once per spell: a line when an address starts being refused, another with
 // the counts once nothing of it has been dropped for spellGapSeconds.

@@ -91,9 +91,11 @@ void dropPeer(Host* h, ENetPeer* peer) {
 }
 
 // Learns what ENet made of the request let through last: the peer it gave
-// it (the one in its handshake with that address and id), or none. Costs a
-// walk over the peers, as ENet's own handling of a request does, and only
-// for admitted requests.
+// it (the one in its handshake with that address and id), or none. Done
+// before the next request is judged and before ENet's events are handled,
+// so that no other request can take that peer meanwhile. Costs a walk over
+// the peers, as ENet's own handling of a request does, and only for
+// admitted requests.
 void settleAdmitted(Host* h) {
     Admitted& a = h->admitted;
     if (!a.waiting) return;
@@ -118,15 +120,17 @@ Host* interceptHost = nullptr;
 // peers from one address counts established peers too, and comes after a
 // slot is taken). Returns 1 for a datagram consumed, 0 for one ENet handles.
 int ENET_CALLBACK interceptDatagram(ENetHost* enet, ENetEvent*) {
-    Host* h = interceptHost;
-    // ENet has handled the datagram before this one.
-    settleAdmitted(h);
+    // Most datagrams are for a peer and cost a look at their first bytes,
+    // which ENet has just written.
     ConnectRequest request;
     switch (readDatagram(enet->receivedData, enet->receivedDataLength, &request)) {
     case DatagramForPeer: return 0;
     case DatagramUnreadable: return 1;
     case DatagramConnect: break;
     }
+    Host* h = interceptHost;
+    // ENet has handled the request let through before this one.
+    settleAdmitted(h);
     if (admissionRequest(&h->admission, enet->receivedAddress.host, secondsNow()) != AdmitRequest) return 1;
     h->admitted = {.waiting = true, .address = enet->receivedAddress, .connectId = request.connectId};
     return 0;
@@ -273,6 +277,7 @@ void flush(Host* h) {
 }
 
 void handle(Host* h, const ENetEvent& e) {
+    settleAdmitted(h);
     switch (e.type) {
     case ENET_EVENT_TYPE_CONNECT: {
         admissionEstablished(&h->admission, slotOf(h, e.peer), e.peer->address.host);
@@ -344,10 +349,12 @@ AdmissionLimits admissionLimits(const LobbyOptions& o) {
 }
 
 std::string admissionSummary(const AdmissionLimits& lim) {
-    const std::string connections = lim.maxPerAddress
-                                        ? std::to_string(lim.maxPerAddress) + " connections (" +
-                                              std::to_string(lim.maxHalfOpenPerAddress) + " in their handshake)"
-                                        : "any number of connections";
+    std::string connections = "any number of connections";
+    if (lim.maxPerAddress) {
+        connections = std::to_string(lim.maxPerAddress) + " connections";
+        if (lim.maxHalfOpenPerAddress < static_cast<size_t>(lim.maxPerAddress))
+            connections += " (" + std::to_string(lim.maxHalfOpenPerAddress) + " in their handshake)";
+    }
     const std::string rate = lim.connectRate > 0
                                  ? std::to_string(static_cast<int>(lim.connectRate)) + " new ones a second"
                                  : "new ones at any rate";

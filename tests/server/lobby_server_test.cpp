@@ -393,7 +393,7 @@ TEST(LobbyServerOptions, MaxPerAddressIsHeld) {
     EXPECT_FALSE(c.connect(server.port, "127.0.0.1", 4, 60));
     other.sourceAddress = "127.0.0.3";
     ASSERT_TRUE(other.connect(server.port));
-    EXPECT_NE(server.log().find("join #3 from 127.0.0.3:"), std::string::npos) << server.log();
+    EXPECT_TRUE(server.waitForLog("join #3 from 127.0.0.3:")) << server.log();
     // A place given back is a place to take.
     ASSERT_TRUE(a.disconnect());
     TestClient d;
