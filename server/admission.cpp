@@ -58,17 +58,18 @@ static AdmissionVerdict dropFromAddress(Admission* a, uint32_t address, Admissio
     case DropOverConnections:
         a->stats.overConnections++;
         r->spell.overConnections++;
-        snprintf(reason, sizeof reason, "at its limit of %d connections", lim.maxPerAddress);
+        if (starts) snprintf(reason, sizeof reason, "at its limit of %d connections", lim.maxPerAddress);
         break;
     case DropOverHandshakes:
         a->stats.overHandshakes++;
         r->spell.overHandshakes++;
-        snprintf(reason, sizeof reason, "at its share of %zu connections in their handshake",
-                 lim.maxHalfOpenPerAddress);
+        if (starts)
+            snprintf(reason, sizeof reason, "at its share of %zu connections in their handshake",
+                     lim.maxHalfOpenPerAddress);
         break;
     case DropOverRate:
         a->stats.overRate++;
-        snprintf(reason, sizeof reason, "over its rate of %g a second", lim.connectRate);
+        if (starts) snprintf(reason, sizeof reason, "over its rate of %g a second", lim.connectRate);
         break;
     case AdmitRequest:
     case DropHandshakesFull: break;  // not an address's own limit
