@@ -71,6 +71,9 @@ struct ButtonLayout {
     Placement place;
 };
 
+// The window's icon: the board with its coins.
+constexpr const char* WindowIconImage = "rd/icon.png";
+
 // The main menu.
 constexpr const char* SplashImage = "rd/splash.png";
 constexpr Placement SplashPlace = {0.3, 0.22, 0.4, 0.08, ScreenZ};

@@ -3,13 +3,18 @@
 #include "engine/addons/opts/opts.h"
 #include "engine/addons/scroll/scroll.h"
 #include "engine/core/app.h"
+#include "game/display.h"
 #include "game/entry.h"
+#include "game/folders.h"
 #include "game/look.h"
 #include "game/main_menu.h"
 
 int main(int argc, char** argv) {
     lobbyHost = lobbyHostFromArguments(argc, argv);
+    requireDisplay();
+    settleGameFolders();
     qnInit("Rowdrop");
+    qnSetWindowIcon(WindowIconImage);
     scrInit();
     optInit(PauseBackdrop, PausePanel, PauseLabel, PauseHighlight);
     optInitFramerate();
