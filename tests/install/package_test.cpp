@@ -54,9 +54,12 @@ TEST_F(Package, InstallsTheProgramsTheDataTheIconsAndTheLobbyService) {
     std::istringstream lines(dpkgDeb({"--contents", deb}));
     for (std::string line; std::getline(lines, line);) listed.insert(line.substr(line.rfind(' ') + 1));
 
-    std::vector<std::string> expected = {
-        "./usr/bin/rowdrop", "./usr/bin/rowdrop-lobby", "./usr/share/applications/rowdrop.desktop",
-        "./usr/lib/systemd/system/rowdrop-lobby.service", "./etc/default/rowdrop-lobby"};
+    std::vector<std::string> expected = {"./usr/bin/rowdrop",
+                                         "./usr/bin/rowdrop-lobby",
+                                         "./usr/bin/rowdrop-solve",
+                                         "./usr/share/applications/rowdrop.desktop",
+                                         "./usr/lib/systemd/system/rowdrop-lobby.service",
+                                         "./etc/default/rowdrop-lobby"};
     for (const std::string& name : gameDataFiles()) expected.push_back("./usr/share/rowdrop/" + name);
     for (int size : IconSizes)
         expected.push_back("./usr/share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +

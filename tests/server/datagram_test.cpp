@@ -81,7 +81,10 @@ TEST(Datagram, RealConnectionRequestAndWhatENetWouldIgnore) {
          },
          DatagramUnreadable},
         {"255 channels", [&](std::vector<uint8_t>& d) { d[channelCount + 3] = 255; }, DatagramConnect},
-        {"more commands after it", [](std::vector<uint8_t>& d) { d.insert(d.end(), {5, 0xff, 0, 2}); },
+        {"more commands after it",
+         [](std::vector<uint8_t>& d) {
+             d.insert(d.end(), {5, 0xff, 0, 2});
+         },
          DatagramConnect},
     };
     for (const Change& c : changes) {
