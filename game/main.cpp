@@ -1,5 +1,8 @@
 // Rowdrop: starts the engine and its add-ons, runs the main menu until the
 // player quits, then shuts everything down (qnQuit ends the process).
+#include <chrono>
+#include <thread>
+
 #include "engine/addons/opts/opts.h"
 #include "engine/addons/scroll/scroll.h"
 #include "engine/core/app.h"
@@ -8,6 +11,7 @@
 #include "game/folders.h"
 #include "game/look.h"
 #include "game/main_menu.h"
+#include "game/thinker.h"
 
 int main(int argc, char** argv) {
     lobbyHost = lobbyHostFromArguments(argc, argv);
@@ -20,6 +24,10 @@ int main(int argc, char** argv) {
     optInitFramerate();
     optSetExitButton(false);
     while (!qnQuitRequested()) runMainMenu();
+    // The computer's thinking dropped on the way out notices within a
+    // fraction of a millisecond: let its thread end before the process does.
+    for (int waited = 0; runningThinkers() > 0 && waited < 1000; waited++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     optQuitFramerate();
     optQuit();
     scrQuit();
