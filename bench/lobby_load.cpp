@@ -8,6 +8,12 @@
 //
 //   lobby_load [--clients N] [--seconds S] [--warmup S] [--think-ms T]
 //              [--join-rate R] [--per-host K] [--nice N] [--server PATH]
+//              [--limits on|off|none]
+//
+// Every client comes from 127.0.0.1, so the server's per-address limits
+// are raised to let them all in (--limits on, the default: still enforced,
+// at --clients connections and twice the join rate), switched off (off), or
+// not passed at all (none, for a server from before the limits).
 #include <enet/enet.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -47,6 +53,7 @@ struct Options {
     int perHost = 10;
     int nice = 0;  // scheduling priority of the server and of this driver
     std::string server = "build/run/rowdrop-lobby";
+    std::string limits = "on";  // the server's per-address limits: on (raised to fit), off, none (not passed)
 };
 
 struct Bot {
@@ -278,15 +285,24 @@ double selfCpu() {
 
 // Starts the server on a free loopback port; its log goes to logPath.
 pid_t startServer(const Options& o, const std::string& logPath, uint16_t* port) {
-    const std::string maxPlayers =
-        std::to_string(std::min(LobbyMaxPeers, std::max(LobbyDefaultMaxPlayers, o.clients + 16)));
+    const int players = std::min(LobbyMaxPeers, std::max(LobbyDefaultMaxPlayers, o.clients + 16));
+    std::vector<std::string> args = {
+        o.server, "--port", "0", "--address", "127.0.0.1", "--max-players", std::to_string(players)};
+    if (o.limits == "on") {
+        const int rate = std::max(AdmissionDefaultConnectRate, static_cast<int>(2 * o.joinRate));
+        args.insert(args.end(), {"--max-per-address", std::to_string(players), "--connect-rate", std::to_string(rate)});
+    } else if (o.limits == "off") {
+        args.insert(args.end(), {"--max-per-address", "0", "--connect-rate", "0"});
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         if (o.nice) setpriority(PRIO_PROCESS, 0, o.nice);
         const int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fd, 1);
-        execl(o.server.c_str(), o.server.c_str(), "--port", "0", "--address", "127.0.0.1", "--max-players",
-              maxPlayers.c_str(), static_cast<char*>(nullptr));
+        execv(o.server.c_str(), argv.data());
         _exit(127);
     }
     const double deadline = now() + 10;
@@ -335,10 +351,11 @@ bool parse(int argc, char** argv, Options* o) {
         else if (a == "--nice") o->nice = atoi(v);
         else if (a == "--per-host") o->perHost = atoi(v);
         else if (a == "--server") o->server = v;
+        else if (a == "--limits") o->limits = v;
         else return false;
     }
     return argc % 2 == 1 && o->clients >= 2 && o->clients <= 4000 && o->perHost >= 1 && o->thinkMs > 0 &&
-           o->joinRate > 0;
+           o->joinRate > 0 && (o->limits == "on" || o->limits == "off" || o->limits == "none");
 }
 
 }  // namespace
@@ -348,7 +365,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, &L.o)) {
         fprintf(stderr,
                 "usage: lobby_load [--clients N (2-4000)] [--seconds S] [--warmup S] [--think-ms T] "
-                "[--join-rate R] [--per-host K] [--nice N] [--server PATH]\n");
+                "[--join-rate R] [--per-host K] [--nice N] [--server PATH] [--limits on|off|none]\n");
         return 2;
     }
     const Options& o = L.o;
@@ -416,13 +433,14 @@ int main(int argc, char** argv) {
     const double cpuPerKiloMove =
         L.stats.moves ? (after.cpuSeconds - before.cpuSeconds) * 1000 / static_cast<double>(L.stats.moves) : 0;
     printf(
-        "clients %d, think %.0f ms: held %d (all connected after %.1f s, %d disconnects), "
+        "clients %d, think %.0f ms, limits %s: held %d (all connected after %.1f s, %d disconnects), "
         "%.1f matches/s, %.0f moves/s, drop->coin p50 %.2f ms p99 %.2f ms, "
         "server CPU %.1f%% of a core (%.3f s per 1000 moves), RSS %.1f MB (peak %.1f MB), "
         "load generator CPU %.1f%%, machine load %.1f\n",
-        o.clients, o.thinkMs, held, joinedIn, L.disconnects, static_cast<double>(L.stats.matches) / elapsed,
-        static_cast<double>(L.stats.moves) / elapsed, p50, p99, serverCpu, cpuPerKiloMove, after.rssKb / 1024.0,
-        after.peakKb / 1024.0, (selfAfter - selfBefore) / elapsed * 100, loadAverage());
+        o.clients, o.thinkMs, o.limits.c_str(), held, joinedIn, L.disconnects,
+        static_cast<double>(L.stats.matches) / elapsed, static_cast<double>(L.stats.moves) / elapsed, p50, p99,
+        serverCpu, cpuPerKiloMove, after.rssKb / 1024.0, after.peakKb / 1024.0,
+        (selfAfter - selfBefore) / elapsed * 100, loadAverage());
     fflush(stdout);
 
     for (ENetHost* h : L.hosts) {

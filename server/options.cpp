@@ -15,14 +15,26 @@ static const char UsageFormat[] =
     "  --port N          UDP port to listen on (default %d; 0 picks a free one)\n"
     "  --address A       address or host name to listen on (default: any)\n"
     "  --max-players N   most players connected at once, 1 to %d (default %d)\n"
+    "  --max-per-address N\n"
+    "                    most connections from one address, established or in\n"
+    "                    their handshake, 0 to %d (default %d; 0: no limit)\n"
+    "  --connect-rate R  new connections one address may ask for a second, R at\n"
+    "                    once at most, 0 to %d (default %d; 0: no limit)\n"
     "  --help            show this text\n"
+    "\n"
+    "Connection requests over a limit are dropped unanswered. At most a quarter\n"
+    "of --max-players may be in their handshake at once (with a per-address\n"
+    "limit, at most half of them from one address); a handshake not done\n"
+    "within %d seconds is given up.\n"
     "\n"
     "Logs one line per event on standard output. SIGINT or SIGTERM disconnects\n"
     "every player and exits with code 0.\n";
 
 std::string lobbyUsage() {
-    char text[sizeof UsageFormat + 3 * 16];  // room for three numbers in place of their %d
-    snprintf(text, sizeof text, UsageFormat, LobbyPort, LobbyMaxPeers, LobbyDefaultMaxPlayers);
+    char text[sizeof UsageFormat + 8 * 16];  // room for eight numbers in place of their %d
+    snprintf(text, sizeof text, UsageFormat, LobbyPort, LobbyMaxPeers, LobbyDefaultMaxPlayers, LobbyMaxPeers,
+             AdmissionDefaultMaxPerAddress, LobbyMaxConnectRate, AdmissionDefaultConnectRate,
+             AdmissionHandshakeSeconds);
     return text;
 }
 
@@ -35,6 +47,18 @@ static bool readNumber(const char* text, long min, long max, long* out) {
     *out = v;
     return true;
 }
+
+// The options that take a number, and the numbers they take.
+struct NumberOption {
+    const char* name;
+    long min, max;
+};
+static const NumberOption NumberOptions[] = {
+    {"--port", 0, LobbyPortMax},
+    {"--max-players", 1, LobbyMaxPeers},
+    {"--max-per-address", 0, LobbyMaxPeers},
+    {"--connect-rate", 0, LobbyMaxConnectRate},
+};
 
 bool parseLobbyOptions(int argc, char** argv, LobbyOptions* o, std::string* error) {
     for (int i = 1; i < argc; i++) {
@@ -50,7 +74,10 @@ bool parseLobbyOptions(int argc, char** argv, LobbyOptions* o, std::string* erro
             o->help = true;
             continue;
         }
-        if (arg != "--port" && arg != "--address" && arg != "--max-players") {
+        const NumberOption* number = nullptr;
+        for (const NumberOption& n : NumberOptions)
+            if (arg == n.name) number = &n;
+        if (!number && arg != "--address") {
             *error = "unknown option " + arg;
             return false;
         }
@@ -61,27 +88,24 @@ bool parseLobbyOptions(int argc, char** argv, LobbyOptions* o, std::string* erro
             }
             value = argv[++i];
         }
-        long n = 0;
-        if (arg == "--port") {
-            if (!readNumber(value.c_str(), 0, LobbyPortMax, &n)) {
-                *error = "--port takes a number from 0 to " + std::to_string(LobbyPortMax) + ", not \"" + value + "\"";
-                return false;
-            }
-            o->port = static_cast<uint16_t>(n);
-        } else if (arg == "--max-players") {
-            if (!readNumber(value.c_str(), 1, LobbyMaxPeers, &n)) {
-                *error = "--max-players takes a number from 1 to " + std::to_string(LobbyMaxPeers) + ", not \"" +
-                         value + "\"";
-                return false;
-            }
-            o->maxPlayers = static_cast<int>(n);
-        } else {
+        if (!number) {
             if (value.empty()) {
                 *error = "--address needs a value";
                 return false;
             }
             o->address = value;
+            continue;
         }
+        long n = 0;
+        if (!readNumber(value.c_str(), number->min, number->max, &n)) {
+            *error = arg + " takes a number from " + std::to_string(number->min) + " to " +
+                     std::to_string(number->max) + ", not \"" + value + "\"";
+            return false;
+        }
+        if (arg == "--port") o->port = static_cast<uint16_t>(n);
+        else if (arg == "--max-players") o->maxPlayers = static_cast<int>(n);
+        else if (arg == "--max-per-address") o->maxPerAddress = static_cast<int>(n);
+        else o->connectRate = static_cast<int>(n);
     }
     return true;
 }

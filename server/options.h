@@ -6,21 +6,26 @@
 #include <string>
 
 #include "game/protocol.h"
+#include "server/admission.h"
 
 constexpr int LobbyMaxPeers = ENET_PROTOCOL_MAXIMUM_PEER_ID;  // the most peers one ENet host takes
 constexpr int LobbyDefaultMaxPlayers = 1024;
+constexpr int LobbyMaxConnectRate = 100000;  // the most --connect-rate takes
 
 struct LobbyOptions {
-    uint16_t port = LobbyPort;                // 0: a free port of the system's choosing
-    std::string address;                      // empty: every address
-    int maxPlayers = LobbyDefaultMaxPlayers;  // 1 to LobbyMaxPeers
-    bool help = false;                        // --help: show the usage text and exit
+    uint16_t port = LobbyPort;                          // 0: a free port of the system's choosing
+    std::string address;                                // empty: every address
+    int maxPlayers = LobbyDefaultMaxPlayers;            // 1 to LobbyMaxPeers
+    int maxPerAddress = AdmissionDefaultMaxPerAddress;  // connections from one address, 0 (no limit) to LobbyMaxPeers
+    int connectRate = AdmissionDefaultConnectRate;      // new connections from one address a second, 0: no limit
+    bool help = false;                                  // --help: show the usage text and exit
 };
 
 // The text of --help, and of a bad command line after its error.
 std::string lobbyUsage();
 
-// Reads "--port N", "--address A", "--max-players N" and "--help" (each
-// value also as "--name=value"). Returns false with a message in error for
-// anything else or a value out of range.
+// Reads "--port N", "--address A", "--max-players N", "--max-per-address N",
+// "--connect-rate R" and "--help" (each value also as "--name=value").
+// Returns false with a message in error for anything else or a value out of
+// range.
 bool parseLobbyOptions(int argc, char** argv, LobbyOptions* options, std::string* error);

@@ -9,16 +9,10 @@
 
 #include "game/protocol.h"
 #include "server/lobby.h"
+#include "tests/fuzz/fuzz_input.h"
 #include "tests/server/lobby_driver.h"
 
 namespace {
-
-struct Input {
-    const uint8_t* data;
-    size_t size, at = 0;
-    bool more() const { return at < size; }
-    uint8_t byte() { return at < size ? data[at++] : 0; }
-};
 
 void check(const LobbyDriver& d) {
     const std::string why = lobbyCheck(&d.lobby);
@@ -39,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     d.lobby.limits.floodDebt = 24;
     d.lobby.limits.maxOpenInvites = 3;
     d.log.reserve(64);
-    Input in{data, size};
+    FuzzInput in{data, size};
     std::vector<PlayerId> ids;  // every id given out, gone or not
     auto pickId = [&](uint8_t b) -> PlayerId {
         if (ids.empty() || b >= 0xf0) return b;  // now and then a raw id

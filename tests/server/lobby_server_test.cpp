@@ -313,7 +313,17 @@ const char* const UsageText =
     "  --port N          UDP port to listen on (default 42069; 0 picks a free one)\n"
     "  --address A       address or host name to listen on (default: any)\n"
     "  --max-players N   most players connected at once, 1 to 4095 (default 1024)\n"
+    "  --max-per-address N\n"
+    "                    most connections from one address, established or in\n"
+    "                    their handshake, 0 to 4095 (default 32; 0: no limit)\n"
+    "  --connect-rate R  new connections one address may ask for a second, R at\n"
+    "                    once at most, 0 to 100000 (default 10; 0: no limit)\n"
     "  --help            show this text\n"
+    "\n"
+    "Connection requests over a limit are dropped unanswered. At most a quarter\n"
+    "of --max-players may be in their handshake at once (with a per-address\n"
+    "limit, at most half of them from one address); a handshake not done\n"
+    "within 5 seconds is given up.\n"
     "\n"
     "Logs one line per event on standard output. SIGINT or SIGTERM disconnects\n"
     "every player and exits with code 0.\n";
@@ -335,6 +345,11 @@ TEST(LobbyServerOptions, HelpBadOptionsAndBusyPort) {
         {{"--colour", "red"}, "unknown option --colour"},
         {{"--port=abc"}, "--port takes a number from 0 to 65535, not \"abc\""},
         {{"--address="}, "--address needs a value"},
+        {{"--max-per-address", "-1"}, "--max-per-address takes a number from 0 to 4095, not \"-1\""},
+        {{"--max-per-address=4096"}, "--max-per-address takes a number from 0 to 4095, not \"4096\""},
+        {{"--connect-rate", "2.5"}, "--connect-rate takes a number from 0 to 100000, not \"2.5\""},
+        {{"--connect-rate=100001"}, "--connect-rate takes a number from 0 to 100000, not \"100001\""},
+        {{"--connect-rate"}, "--connect-rate needs a value"},
     };
     for (const BadCommandLine& c : bad) {
         std::vector<std::string> argv = {lobbyServerPath()};
@@ -366,7 +381,39 @@ TEST(LobbyServerOptions, MaxPlayersIsHeld) {
     EXPECT_NE(server.log().find("at most 2 players"), std::string::npos);
 }
 
-TEST_F(LobbyServerTest, NewcomerToABigLobbyHearsOfEveryoneInOrder) {
+TEST(LobbyServerOptions, MaxPerAddressIsHeld) {
+    LobbyServer server;
+    ASSERT_TRUE(server.start({"--max-per-address", "2"}));
+    TestClient a, b, c, other;
+    ASSERT_TRUE(a.connect(server.port));
+    ASSERT_TRUE(b.connect(server.port));
+    // A third from the same address goes unanswered; another address is
+    // served as before.
+    c.enetTimeoutMs = 2000;
+    EXPECT_FALSE(c.connect(server.port, "127.0.0.1", 4, 60));
+    other.sourceAddress = "127.0.0.3";
+    ASSERT_TRUE(other.connect(server.port));
+    EXPECT_TRUE(server.waitForLog("join #3 from 127.0.0.3:")) << server.log();
+    // A place given back is a place to take.
+    ASSERT_TRUE(a.disconnect());
+    TestClient d;
+    EXPECT_TRUE(d.connect(server.port));
+    const std::string log = server.log();
+    const std::string refused = "Z dropping connection requests from 127.0.0.1: at its limit of 2 connections";
+    EXPECT_NE(log.find(refused), std::string::npos) << log;
+    EXPECT_EQ(log.find(refused), log.rfind(refused)) << log;
+}
+
+// Hundreds of players from this machine's one address, joining as fast as
+// they can: the per-address limits are off.
+class BigLobbyTest : public LobbyServerTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start({"--max-per-address", "0", "--connect-rate", "0"})) << server.log();
+    }
+};
+
+TEST_F(BigLobbyTest, NewcomerToABigLobbyHearsOfEveryoneInOrder) {
     // Enough players that the newcomer's announcements exceed what the
     // server hands ENet at once and go out in step with acknowledgements.
     std::vector<std::unique_ptr<TestClient>> crowd;
