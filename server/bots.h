@@ -35,15 +35,15 @@ struct BotInvitation {
 };
 
 struct LobbyBot {
-    PlayerId id = 0;                          // its id in the Lobby
-    ComputerLevel level = ComputerEasy;       // how it plays
-    std::deque<BotInvitation> invitations;    // heard while free, oldest first; some may be withdrawn since
-    bool inMatch = false;                     // between MsgMatchStart and MsgMatchEnd
-    bool blue = false;                        // its colour in the match
-    Board board = {};                         // the match's coins as it heard of them
-    bool thinking = false;                    // its turn: the move is being thought about or waits to be played
-    double turnAt = 0;                        // when its turn came
-    Thinker thinker;                          // the thread that thinks about its moves
+    PlayerId id = 0;                        // its id in the Lobby
+    ComputerLevel level = ComputerEasy;     // how it plays
+    std::deque<BotInvitation> invitations;  // heard while free, oldest first; some may be withdrawn since
+    bool inMatch = false;                   // between MsgMatchStart and MsgMatchEnd
+    bool blue = false;                      // its colour in the match
+    Board board = {};                       // the match's coins as it heard of them
+    bool thinking = false;                  // its turn: the move is being thought about or waits to be played
+    double turnAt = 0;                      // when its turn came
+    Thinker thinker;                        // the thread that thinks about its moves
 };
 
 // Counts since the computer players were added.
