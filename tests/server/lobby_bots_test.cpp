@@ -210,11 +210,8 @@ TEST_F(LobbyBotsTest, PlaysWholeMatchesAtEveryLevelAndIsFreeAgain) {
     const PlayerId human = d.connect(), watcher = d.connect();
     std::mt19937 rng(14);
     const LevelCase cases[] = {
-        {ComputerEasy, false},
-        {ComputerMedium, false},
-        {ComputerHard, false},
-        {ComputerPerfect, true},
-        {ComputerPerfect, true},
+        {ComputerEasy, false},   {ComputerMedium, false}, {ComputerHard, false},
+        {ComputerPerfect, true}, {ComputerPerfect, true},
     };
     for (const LevelCase& c : cases) {
         SCOPED_TRACE(computerLevelName(c.level));
