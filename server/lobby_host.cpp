@@ -423,10 +423,10 @@ int runLobbyHost(const LobbyOptions& o, volatile sig_atomic_t* stop) {
         // came meanwhile in one go; the answers go out at once. In between
         // the loop sleeps until a datagram arrives, or ENet's pings and
         // resends are due; with messages held back it comes back soon to
-        // hand them over as acknowledgements make room.
-        // A computer player's answer is due at a known time, or, once its
-        // pause is over, whenever its thinking thread is done: the wait ends
-        // then, or soon enough to look.
+        // hand them over as acknowledgements make room. A computer player's
+        // answer is due at a known time, or, once its pause is over,
+        // whenever its thinking thread is done: the wait ends then, or soon
+        // enough to look.
         const double wait = roundStarted + LobbyRoundSeconds - secondsNow();
         if (wait > 0) usleep(static_cast<useconds_t>(wait * 1e6));
         const double botWait = lobbyBotsWait(&h.bots, secondsNow());
