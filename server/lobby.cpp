@@ -185,6 +185,28 @@ PlayerId lobbyConnect(Lobby* l, double now, const char* from) {
     return id;
 }
 
+PlayerId lobbyAddComputer(Lobby* l, const std::string& name) {
+    if (l->nextId == 0) {
+        logLine(l->log, l->logUser, "refused computer player \"%s\": no player ids left", name.c_str());
+        return 0;
+    }
+    const PlayerId id = l->nextId++;
+    LobbyPlayer& p = l->players[id];
+    p.id = id;
+    p.computer = true;
+    // Held to the rule of every shown name, which also bounds its message.
+    uint8_t clean[LobbyNameMax];
+    p.name.assign(reinterpret_cast<const char*>(clean),
+                  cleanPlayerName(reinterpret_cast<const uint8_t*>(name.data()), name.size(), clean));
+    uint8_t m[LobbyMessageMax];
+    broadcastExcept(l, id, m, encodePlayerJoined(m, id));
+    broadcastExcept(l, id, m, encodeNameOf(m, p));
+    l->stats.joins++;
+    logLine(l->log, l->logUser, "join #%u: computer player \"%s\" (%zu players)", id, p.name.c_str(),
+            l->players.size());
+    return id;
+}
+
 // Takes cost from the player's budget: false when the message must be
 // dropped. Disconnects (and removes) a player deep in debt.
 static bool spendBudget(Lobby* l, LobbyPlayer* p, double cost, double now) {
@@ -223,7 +245,7 @@ void lobbyReceive(Lobby* l, PlayerId id, const uint8_t* data, size_t size, doubl
     ClientMessage msg;
     const bool valid = decodeClientMessage(data, size, &msg);
     const double cost = valid && msg.type == MsgSetName ? l->limits.nameCost : 1;
-    if (!spendBudget(l, p, cost, now)) return;
+    if (!p->computer && !spendBudget(l, p, cost, now)) return;
     if (!valid) {
         char what[64];
         if (size == 0) snprintf(what, sizeof what, "empty message");

@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "server/admission.h"
+#include "server/bots.h"
 #include "server/datagram.h"
 #include "server/lobby.h"
 
@@ -44,6 +46,7 @@ struct Admitted {
 struct Host {
     ENetHost* enet = nullptr;                  // the listening host
     Lobby lobby;                               // the rules, fed with the host's events
+    LobbyBots bots;                            // the computer players, fed with their messages
     Admission admission;                       // who may connect, decided before ENet gives a request a peer
     Admitted admitted;                         // the request let through last
     std::vector<size_t> givenUp;               // scratch list of handshakes to give up
@@ -255,6 +258,7 @@ void flush(Host* h) {
         switch (o.kind) {
         case OutSend:
             if (Link* link = linkOf(h, o.player)) deliver(h, o.player, *link, bytes, o.length, nullptr);
+            else hearLobbyBot(&h->bots, o.player, bytes, o.length, secondsNow());
             break;
         case OutBroadcast: {
             ENetPacket* packet = enet_packet_create(bytes, o.length, ENET_PACKET_FLAG_RELIABLE);
@@ -399,6 +403,14 @@ int runLobbyHost(const LobbyOptions& o, volatile sig_atomic_t* stop) {
              o.address.empty() ? "any" : o.address.c_str(), o.maxPlayers);
     printLine(nullptr, line);
     printLine(nullptr, admissionSummary(h.admission.limits).c_str());
+    h.bots.delay = o.botDelayMs / 1000.0;
+    addLobbyBots(&h.bots, &h.lobby, o.bots);
+    flush(&h);
+    if (!o.bots.empty()) {
+        snprintf(line, sizeof line, "%zu computer players, pausing %d ms before they accept and before each move",
+                 o.bots.size(), o.botDelayMs);
+        printLine(nullptr, line);
+    }
 
     double lastError = -1e9;
     double roundStarted = 0;
@@ -411,11 +423,17 @@ int runLobbyHost(const LobbyOptions& o, volatile sig_atomic_t* stop) {
         // came meanwhile in one go; the answers go out at once. In between
         // the loop sleeps until a datagram arrives, or ENet's pings and
         // resends are due; with messages held back it comes back soon to
-        // hand them over as acknowledgements make room.
+        // hand them over as acknowledgements make room. A computer player's
+        // answer is due at a known time, or, once its pause is over,
+        // whenever its thinking thread is done: the wait ends then, or soon
+        // enough to look.
         const double wait = roundStarted + LobbyRoundSeconds - secondsNow();
         if (wait > 0) usleep(static_cast<useconds_t>(wait * 1e6));
+        const double botWait = lobbyBotsWait(&h.bots, secondsNow());
+        int waitMs = holding ? 1 : 100;
+        if (botWait < waitMs / 1000.0) waitMs = static_cast<int>(std::ceil(botWait * 1000));
         enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
-        enet_socket_wait(h.enet->socket, &condition, holding ? 1 : 100);
+        enet_socket_wait(h.enet->socket, &condition, static_cast<enet_uint32>(waitMs));
         roundStarted = secondsNow();
         ENetEvent e;
         int r = enet_host_service(h.enet, &e, 0);
@@ -423,6 +441,8 @@ int runLobbyHost(const LobbyOptions& o, volatile sig_atomic_t* stop) {
             handle(&h, e);
             r = enet_host_check_events(h.enet, &e);
         }
+        runLobbyBots(&h.bots, &h.lobby, secondsNow());
+        flush(&h);
         holding = topUp(&h);
         keepAdmission(&h);
         sendHanded(&h);
@@ -446,6 +466,8 @@ int runLobbyHost(const LobbyOptions& o, volatile sig_atomic_t* stop) {
              static_cast<unsigned long long>(a.givenUp));
     printLine(nullptr, line);
     disconnectEveryone(&h);
+    // Their threads share nothing with the loop, but a clean exit lets them end.
+    stopLobbyBots(&h.bots, 2.0);
     enet_host_destroy(h.enet);
     interceptHost = nullptr;
     printLine(nullptr, "stopped");

@@ -1,5 +1,6 @@
 #include "server/options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,12 @@ static const char UsageFormat[] =
     "                    their handshake, 0 to %d (default %d; 0: no limit)\n"
     "  --connect-rate R  new connections one address may ask for a second, R at\n"
     "                    once at most, 0 to %d (default %d; 0: no limit)\n"
+    "  --bots LIST       computer players to add, one for each level in LIST\n"
+    "                    (%s, separated by commas, at\n"
+    "                    most %d; default: none)\n"
+    "  --bot-delay MS    the computer players' pause before they accept an\n"
+    "                    invitation and before each move, 0 to %d milliseconds\n"
+    "                    (default %d)\n"
     "  --help            show this text\n"
     "\n"
     "Connection requests over a limit are dropped unanswered. At most a quarter\n"
@@ -27,14 +34,30 @@ static const char UsageFormat[] =
     "limit, at most half of them from one address); a handshake not done\n"
     "within %d seconds is given up.\n"
     "\n"
+    "Computer players join before anyone connects, so they hold the lowest ids.\n"
+    "They never invite anyone; a free one accepts every invitation, one match\n"
+    "at a time, and plays blue. They take no place of --max-players.\n"
+    "\n"
     "Logs one line per event on standard output. SIGINT or SIGTERM disconnects\n"
     "every player and exits with code 0.\n";
 
+// "easy, medium, hard or perfect".
+static std::string levelList() {
+    std::string list;
+    for (int i = 0; i < ComputerLevelCount; i++) {
+        if (i) list += i + 1 < ComputerLevelCount ? ", " : " or ";
+        for (const char* c = computerLevelName(static_cast<ComputerLevel>(i)); *c; c++)
+            list += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    }
+    return list;
+}
+
 std::string lobbyUsage() {
-    char text[sizeof UsageFormat + 8 * 16];  // room for eight numbers in place of their %d
+    const std::string levels = levelList();
+    char text[sizeof UsageFormat + 12 * 16 + 64];  // room for twelve numbers and the levels in place of their %
     snprintf(text, sizeof text, UsageFormat, LobbyPort, LobbyMaxPeers, LobbyDefaultMaxPlayers, LobbyMaxPeers,
-             AdmissionDefaultMaxPerAddress, LobbyMaxConnectRate, AdmissionDefaultConnectRate,
-             AdmissionHandshakeSeconds);
+             AdmissionDefaultMaxPerAddress, LobbyMaxConnectRate, AdmissionDefaultConnectRate, levels.c_str(),
+             LobbyMaxBots, LobbyMaxBotDelayMs, LobbyDefaultBotDelayMs, AdmissionHandshakeSeconds);
     return text;
 }
 
@@ -58,7 +81,35 @@ static const NumberOption NumberOptions[] = {
     {"--max-players", 1, LobbyMaxPeers},
     {"--max-per-address", 0, LobbyMaxPeers},
     {"--connect-rate", 0, LobbyMaxConnectRate},
+    {"--bot-delay", 0, LobbyMaxBotDelayMs},
 };
+
+// The levels of a --bots list, in order.
+static bool readLevels(const std::string& list, std::vector<ComputerLevel>* levels, std::string* error) {
+    levels->clear();
+    for (size_t at = 0;;) {
+        const size_t comma = list.find(',', at);
+        const std::string entry = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        ComputerLevel level;
+        if (entry.empty()) {
+            *error = "--bots: an empty level in \"" + list + "\" (" + levelList() + ")";
+            return false;
+        }
+        if (!findComputerLevel(entry.c_str(), &level)) {
+            *error = "--bots: unknown level \"" + entry + "\" (" + levelList() + ")";
+            return false;
+        }
+        levels->push_back(level);
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    if (levels->size() > static_cast<size_t>(LobbyMaxBots)) {
+        *error =
+            "--bots takes at most " + std::to_string(LobbyMaxBots) + " levels, not " + std::to_string(levels->size());
+        return false;
+    }
+    return true;
+}
 
 bool parseLobbyOptions(int argc, char** argv, LobbyOptions* o, std::string* error) {
     for (int i = 1; i < argc; i++) {
@@ -77,7 +128,7 @@ bool parseLobbyOptions(int argc, char** argv, LobbyOptions* o, std::string* erro
         const NumberOption* number = nullptr;
         for (const NumberOption& n : NumberOptions)
             if (arg == n.name) number = &n;
-        if (!number && arg != "--address") {
+        if (!number && arg != "--address" && arg != "--bots") {
             *error = "unknown option " + arg;
             return false;
         }
@@ -90,10 +141,11 @@ bool parseLobbyOptions(int argc, char** argv, LobbyOptions* o, std::string* erro
         }
         if (!number) {
             if (value.empty()) {
-                *error = "--address needs a value";
+                *error = arg + " needs a value";
                 return false;
             }
-            o->address = value;
+            if (arg == "--bots" && !readLevels(value, &o->bots, error)) return false;
+            if (arg == "--address") o->address = value;
             continue;
         }
         long n = 0;
@@ -105,6 +157,7 @@ bool parseLobbyOptions(int argc, char** argv, LobbyOptions* o, std::string* erro
         if (arg == "--port") o->port = static_cast<uint16_t>(n);
         else if (arg == "--max-players") o->maxPlayers = static_cast<int>(n);
         else if (arg == "--max-per-address") o->maxPerAddress = static_cast<int>(n);
+        else if (arg == "--bot-delay") o->botDelayMs = static_cast<int>(n);
         else o->connectRate = static_cast<int>(n);
     }
     return true;

@@ -4,13 +4,20 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "game/computer_player.h"
 #include "game/protocol.h"
 #include "server/admission.h"
 
 constexpr int LobbyMaxPeers = ENET_PROTOCOL_MAXIMUM_PEER_ID;  // the most peers one ENet host takes
 constexpr int LobbyDefaultMaxPlayers = 1024;
 constexpr int LobbyMaxConnectRate = 100000;  // the most --connect-rate takes
+// Each computer player may keep a search table of its own (16 MB) and a
+// thread while it thinks.
+constexpr int LobbyMaxBots = 16;
+constexpr int LobbyDefaultBotDelayMs = 500;
+constexpr int LobbyMaxBotDelayMs = 10000;
 
 struct LobbyOptions {
     uint16_t port = LobbyPort;                          // 0: a free port of the system's choosing
@@ -18,6 +25,8 @@ struct LobbyOptions {
     int maxPlayers = LobbyDefaultMaxPlayers;            // 1 to LobbyMaxPeers
     int maxPerAddress = AdmissionDefaultMaxPerAddress;  // connections from one address, 0 (no limit) to LobbyMaxPeers
     int connectRate = AdmissionDefaultConnectRate;      // new connections from one address a second, 0: no limit
+    std::vector<ComputerLevel> bots;                    // a computer player of each level, in this order
+    int botDelayMs = LobbyDefaultBotDelayMs;            // their pause before accepting and before each move
     bool help = false;                                  // --help: show the usage text and exit
 };
 
@@ -25,7 +34,9 @@ struct LobbyOptions {
 std::string lobbyUsage();
 
 // Reads "--port N", "--address A", "--max-players N", "--max-per-address N",
-// "--connect-rate R" and "--help" (each value also as "--name=value").
+// "--connect-rate R", "--bots LIST", "--bot-delay MS" and "--help" (each
+// value also as "--name=value"). LIST is levels separated by commas, in any
+// case: "easy,Perfect".
 // Returns false with a message in error for anything else or a value out of
 // range.
 bool parseLobbyOptions(int argc, char** argv, LobbyOptions* options, std::string* error);

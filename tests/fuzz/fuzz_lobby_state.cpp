@@ -1,7 +1,7 @@
-// Several peers sending random messages to the lobby's state machine: no
-// crash, no leak, its invariants hold after every event, and no client is
-// told anything it could not make sense of (an id before its join, a coin
-// outside a match or off the lowest free row).
+// Several peers, and now and then a computer player, sending random messages to
+// the lobby's state machine: no crash, no leak, its invariants hold after every
+// event, and no client is told anything it could not make sense of (an id
+// before its join, a coin outside a match or off the lowest free row).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -44,7 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const PlayerId who = pickId(in.byte());
         switch (op % 8) {
         case 0:
-            if (d.clients.size() < 8) ids.push_back(d.connect());
+            // Now and then a computer player, whose messages are the lobby's
+            // own and spend no budget.
+            if (op & 0x80 && d.computers.size() < 2) ids.push_back(d.addComputer("Computer"));
+            else if (d.clients.size() < 8) ids.push_back(d.connect());
             break;
         case 1: d.disconnect(who); break;
         case 2: {
@@ -79,7 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         d.disconnect(d.clients.begin()->first);
         check(d);
     }
-    if (!d.lobby.players.empty() || !d.lobby.matches.empty()) {
+    // Only the computer players stay (with their matches with each other,
+    // which check() has seen to be between players present).
+    if (d.lobby.players.size() != d.computers.size()) {
         fprintf(stderr, "lobby fault: players or matches left after everyone left\n");
         abort();
     }
