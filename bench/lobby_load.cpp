@@ -6,8 +6,20 @@
 // the latency from MsgDropCoin sent to its MsgCoinPlaced received, and the
 // server's CPU and memory read from /proc.
 //
+// With --computers K the server also runs K Perfect computer players, and K
+// more clients play them, each its own, match after match with the same
+// think time: the computers think on threads of their own beside the
+// server's loop. Reports how long they took to answer, and the loop's
+// thread's CPU apart from the whole server's.
+//
 //   lobby_load [--clients N] [--seconds S] [--warmup S] [--think-ms T]
 //              [--join-rate R] [--per-host K] [--nice N] [--server PATH]
+//              [--limits on|off|none] [--computers K]
+//
+// Every client comes from 127.0.0.1, so the server's per-address limits
+// are raised to let them all in (--limits on, the default: still enforced,
+// at --clients connections and twice the join rate), switched off (off), or
+// not passed at all (none, for a server from before the limits).
 #include <enet/enet.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -47,6 +59,8 @@ struct Options {
     int perHost = 10;
     int nice = 0;  // scheduling priority of the server and of this driver
     std::string server = "build/run/rowdrop-lobby";
+    std::string limits = "on";  // the server's per-address limits: on (raised to fit), off, none (not passed)
+    int computers = 0;          // Perfect computer players in the server, each played by a client of its own
 };
 
 struct Bot {
@@ -59,11 +73,13 @@ struct Bot {
     bool inviter = false, invited = false, inMatch = false, blue = false;
     Board board = {};
     double dropSentAt = 0;  // 0: no drop waiting for its coin
+    double coinSeenAt = 0;  // a computer's opponent: when its own coin came (0: none waiting for an answer)
 };
 
 struct Stats {
     uint64_t matches = 0, moves = 0;
     std::vector<double> latencies;  // seconds
+    std::vector<double> answers;    // a computer's coin after its opponent's, seconds
 };
 
 struct Timer {
@@ -156,6 +172,11 @@ void onCoinPlaced(uint8_t column, uint8_t, bool blue) {
     Bot& b = *receiver;
     if (!b.inMatch) return;
     dropIntoColumn(&b.board, column, blue ? CellBlue : CellRed);
+    if (b.index >= L.o.clients) {
+        // A computer's opponent times the answer to its coin.
+        if (blue != b.blue && b.coinSeenAt > 0 && L.measuring) L.stats.answers.push_back(now() - b.coinSeenAt);
+        b.coinSeenAt = blue == b.blue ? now() : 0;
+    }
     if (blue != b.blue || b.dropSentAt <= 0) return;
     if (L.measuring) {
         L.stats.latencies.push_back(now() - b.dropSentAt);
@@ -197,10 +218,12 @@ void service(Load& L, ENetHost* h) {
         if (e.type == ENET_EVENT_TYPE_CONNECT) {
             b.connected = true;
             L.connectedCount++;
-            const std::string name = "bot" + std::to_string(b.index);
+            // A computer's opponent is named apart, out of the pairs' way.
+            const std::string name = (b.index >= L.o.clients ? "player" : "bot") + std::to_string(b.index);
             std::vector<uint8_t> m(1 + name.size());
             send(b, m.data(), encodeSetName(m.data(), reinterpret_cast<const uint8_t*>(name.data()), name.size()));
             b.named = true;
+            maybeInvite(b);  // a computer's opponent knows its partner from the start
         } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
             receive(L, b, e.packet->data, e.packet->dataLength);
             enet_packet_destroy(e.packet);
@@ -238,26 +261,37 @@ void runUntil(Load& L, double deadline) {
 }
 
 struct ProcStats {
-    double cpuSeconds = 0;
+    double cpuSeconds = 0;      // every thread, ended ones included
+    double loopCpuSeconds = 0;  // the main thread's
     long rssKb = 0, peakKb = 0;
 };
+
+// User and system time from a /proc stat file (a process's, or a thread's
+// under task/).
+double statCpu(const char* path) {
+    FILE* f = fopen(path, "r");
+    if (!f) return 0;
+    char buf[1024];
+    const size_t n = fread(buf, 1, sizeof buf - 1, f);
+    buf[n] = 0;
+    fclose(f);
+    // Fields after the command name's closing parenthesis; utime and
+    // stime are the 14th and 15th fields of the whole line.
+    const char* p = strrchr(buf, ')');
+    unsigned long utime = 0, stime = 0;
+    if (p && sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) == 2)
+        return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return 0;
+}
 
 ProcStats readProc(pid_t pid) {
     ProcStats s;
     char path[64];
     snprintf(path, sizeof path, "/proc/%d/stat", pid);
-    if (FILE* f = fopen(path, "r")) {
-        char buf[1024];
-        const size_t n = fread(buf, 1, sizeof buf - 1, f);
-        buf[n] = 0;
-        fclose(f);
-        // Fields after the command name's closing parenthesis; utime and
-        // stime are the 14th and 15th fields of the whole line.
-        const char* p = strrchr(buf, ')');
-        unsigned long utime = 0, stime = 0;
-        if (p && sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) == 2)
-            s.cpuSeconds = static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
+    s.cpuSeconds = statCpu(path);
+    // The main thread runs the loop; the computers think on others.
+    snprintf(path, sizeof path, "/proc/%d/task/%d/stat", pid, pid);
+    s.loopCpuSeconds = statCpu(path);
     snprintf(path, sizeof path, "/proc/%d/status", pid);
     if (FILE* f = fopen(path, "r")) {
         char line[256];
@@ -278,15 +312,29 @@ double selfCpu() {
 
 // Starts the server on a free loopback port; its log goes to logPath.
 pid_t startServer(const Options& o, const std::string& logPath, uint16_t* port) {
-    const std::string maxPlayers =
-        std::to_string(std::min(LobbyMaxPeers, std::max(LobbyDefaultMaxPlayers, o.clients + 16)));
+    const int players = std::min(LobbyMaxPeers, std::max(LobbyDefaultMaxPlayers, o.clients + o.computers + 16));
+    std::vector<std::string> args = {
+        o.server, "--port", "0", "--address", "127.0.0.1", "--max-players", std::to_string(players)};
+    if (o.limits == "on") {
+        const int rate = std::max(AdmissionDefaultConnectRate, static_cast<int>(2 * o.joinRate));
+        args.insert(args.end(), {"--max-per-address", std::to_string(players), "--connect-rate", std::to_string(rate)});
+    } else if (o.limits == "off") {
+        args.insert(args.end(), {"--max-per-address", "0", "--connect-rate", "0"});
+    }
+    if (o.computers) {
+        std::string levels = "perfect";
+        for (int i = 1; i < o.computers; i++) levels += ",perfect";
+        args.insert(args.end(), {"--bots", levels, "--bot-delay", "0"});
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         if (o.nice) setpriority(PRIO_PROCESS, 0, o.nice);
         const int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fd, 1);
-        execl(o.server.c_str(), o.server.c_str(), "--port", "0", "--address", "127.0.0.1", "--max-players",
-              maxPlayers.c_str(), static_cast<char*>(nullptr));
+        execv(o.server.c_str(), argv.data());
         _exit(127);
     }
     const double deadline = now() + 10;
@@ -335,10 +383,13 @@ bool parse(int argc, char** argv, Options* o) {
         else if (a == "--nice") o->nice = atoi(v);
         else if (a == "--per-host") o->perHost = atoi(v);
         else if (a == "--server") o->server = v;
+        else if (a == "--limits") o->limits = v;
+        else if (a == "--computers") o->computers = atoi(v);
         else return false;
     }
     return argc % 2 == 1 && o->clients >= 2 && o->clients <= 4000 && o->perHost >= 1 && o->thinkMs > 0 &&
-           o->joinRate > 0;
+           o->joinRate > 0 && (o->limits == "on" || o->limits == "off" || o->limits == "none") && o->computers >= 0 &&
+           o->computers <= LobbyMaxBots;
 }
 
 }  // namespace
@@ -348,7 +399,9 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, &L.o)) {
         fprintf(stderr,
                 "usage: lobby_load [--clients N (2-4000)] [--seconds S] [--warmup S] [--think-ms T] "
-                "[--join-rate R] [--per-host K] [--nice N] [--server PATH]\n");
+                "[--join-rate R] [--per-host K] [--nice N] [--server PATH] [--limits on|off|none] "
+                "[--computers K (0-%d)]\n",
+                LobbyMaxBots);
         return 2;
     }
     const Options& o = L.o;
@@ -370,12 +423,13 @@ int main(int argc, char** argv) {
     ENetAddress address;
     enet_address_set_host(&address, "127.0.0.1");
     address.port = port;
-    L.bots.resize(static_cast<size_t>(o.clients));
+    const int clients = o.clients + o.computers;
+    L.bots.resize(static_cast<size_t>(clients));
     const double startedAt = now();
-    for (int i = 0; i < o.clients; i++) {
+    for (int i = 0; i < clients; i++) {
         if (i % o.perHost == 0) {
             ENetHost* h =
-                enet_host_create(nullptr, static_cast<size_t>(std::min(o.perHost, o.clients - i)), LobbyChannels, 0, 0);
+                enet_host_create(nullptr, static_cast<size_t>(std::min(o.perHost, clients - i)), LobbyChannels, 0, 0);
             if (!h) {
                 fprintf(stderr, "lobby_load: cannot create a client host\n");
                 return 1;
@@ -389,12 +443,18 @@ int main(int argc, char** argv) {
         b.index = i;
         b.inviter = i % 2 == 0;
         b.partnerName = "bot" + std::to_string(i ^ 1);
+        if (i >= o.clients) {
+            // The computers hold the first ids.
+            b.inviter = true;
+            b.partnerName.clear();
+            b.partnerId = static_cast<PlayerId>(i - o.clients + 1);
+        }
         b.peer = enet_host_connect(L.hosts.back(), &address, LobbyChannels, 0);
         b.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(i));
         // Players arrive over time, not all in one instant.
         if (i % 10 == 9) runUntil(L, startedAt + (i + 1) / o.joinRate);
     }
-    while (L.connectedCount < o.clients && now() - startedAt < 60) runUntil(L, now() + 0.1);
+    while (L.connectedCount < clients && now() - startedAt < 60) runUntil(L, now() + 0.1);
     const double joinedIn = now() - startedAt;
     runUntil(L, now() + o.warmup);
 
@@ -413,16 +473,26 @@ int main(int argc, char** argv) {
     std::vector<double>& lat = L.stats.latencies;
     const double p50 = percentile(lat, 0.50) * 1000, p99 = percentile(lat, 0.99) * 1000;
     const double serverCpu = (after.cpuSeconds - before.cpuSeconds) / elapsed * 100;
+    const double loopCpu = (after.loopCpuSeconds - before.loopCpuSeconds) / elapsed * 100;
     const double cpuPerKiloMove =
         L.stats.moves ? (after.cpuSeconds - before.cpuSeconds) * 1000 / static_cast<double>(L.stats.moves) : 0;
     printf(
-        "clients %d, think %.0f ms: held %d (all connected after %.1f s, %d disconnects), "
+        "clients %d, think %.0f ms, limits %s: held %d (all connected after %.1f s, %d disconnects), "
         "%.1f matches/s, %.0f moves/s, drop->coin p50 %.2f ms p99 %.2f ms, "
-        "server CPU %.1f%% of a core (%.3f s per 1000 moves), RSS %.1f MB (peak %.1f MB), "
+        "server CPU %.1f%% of a core (%.3f s per 1000 moves; its loop's thread %.1f%%), RSS %.1f MB (peak %.1f MB), "
         "load generator CPU %.1f%%, machine load %.1f\n",
-        o.clients, o.thinkMs, held, joinedIn, L.disconnects, static_cast<double>(L.stats.matches) / elapsed,
-        static_cast<double>(L.stats.moves) / elapsed, p50, p99, serverCpu, cpuPerKiloMove, after.rssKb / 1024.0,
-        after.peakKb / 1024.0, (selfAfter - selfBefore) / elapsed * 100, loadAverage());
+        o.clients, o.thinkMs, o.limits.c_str(), held, joinedIn, L.disconnects,
+        static_cast<double>(L.stats.matches) / elapsed, static_cast<double>(L.stats.moves) / elapsed, p50, p99,
+        serverCpu, cpuPerKiloMove, loopCpu, after.rssKb / 1024.0, after.peakKb / 1024.0,
+        (selfAfter - selfBefore) / elapsed * 100, loadAverage());
+    if (o.computers) {
+        std::vector<double>& a = L.stats.answers;
+        const double worst = a.empty() ? 0 : *std::max_element(a.begin(), a.end()) * 1000;
+        printf(
+            "computers %d (Perfect, no pause, %d more clients held among those above): %zu answers, p50 %.1f ms, "
+            "p99 %.1f ms, worst %.1f ms\n",
+            o.computers, o.computers, a.size(), percentile(a, 0.50) * 1000, percentile(a, 0.99) * 1000, worst);
+    }
     fflush(stdout);
 
     for (ENetHost* h : L.hosts) {
@@ -436,5 +506,5 @@ int main(int argc, char** argv) {
     if (!getenv("LOBBY_LOAD_KEEP_LOG")) unlink(logPath);
     else fprintf(stderr, "server log: %s\n", logPath);
     enet_deinitialize();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && held == o.clients ? 0 : 1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && held == clients ? 0 : 1;
 }

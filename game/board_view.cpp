@@ -66,6 +66,11 @@ void setArrowsCoin(bool blue) {
         if (arrow) arrow->hoverTexture = coin;
 }
 
+void clearArrowsCoin() {
+    for (Box* arrow : boardView.columnArrows)
+        if (arrow) arrow->hoverTexture = nullptr;
+}
+
 void showColumnArrows(bool visible) {
     for (Box* arrow : boardView.columnArrows)
         if (arrow) arrow->visible = visible;

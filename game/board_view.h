@@ -42,6 +42,8 @@ void destroyColumnArrows();
 int arrowColumn(const Box* arrow);
 // Every arrow shows this coin under the pointer.
 void setArrowsCoin(bool blue);
+// Every arrow shows only itself under the pointer: no coin is offered.
+void clearArrowsCoin();
 void showColumnArrows(bool visible);
 bool anyArrowVisible();
 

@@ -13,6 +13,8 @@ void undoLocalMove() {
     if (!m.board || boardView.fallingCoin) return;
     const int count = movesToUndo(&m.moves, m.computerPlays);
     if (count == 0) return;
+    // A reply still being thought about belongs to the move taken back.
+    stopComputerTurn();
     // A win ends the match on the winner's move and leaves the turn with the
     // winner: the first move taken back is the winning one.
     if (m.outcome == MatchWon) {

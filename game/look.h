@@ -71,6 +71,9 @@ struct ButtonLayout {
     Placement place;
 };
 
+// The window's icon: the board with its coins.
+constexpr const char* WindowIconImage = "rd/icon.png";
+
 // The main menu.
 constexpr const char* SplashImage = "rd/splash.png";
 constexpr Placement SplashPlace = {0.3, 0.22, 0.4, 0.08, ScreenZ};
@@ -124,6 +127,15 @@ constexpr Placement ScorePlace = {0, 0.9, 1, 0.05, LabelZ};
 constexpr const char* ScoreFormat = "Blue: %u | Red: %u";  // blue's wins, then red's
 constexpr Placement LocalResultPlace = {0, 0, 1, 1, CoverZ};
 constexpr ButtonLayout LocalBackButton = {"Back to Main Menu", {0.01, 0.94, 0.23, 0.05, OverCoverZ}};
+// Who plays blue, mirroring the way out at the bottom right and, like it,
+// clickable over the result. Its label names the opponent chosen, from
+// OpponentLabels (its first, "Friend", is the layout's own).
+constexpr ButtonLayout OpponentButton = {"Opponent: Friend", {0.76, 0.94, 0.23, 0.05, OverCoverZ}};
+// In the order a click cycles through them: a friend at the same window,
+// then the computer from its weakest level to its strongest.
+constexpr std::array<const char*, 5> OpponentLabels = {"Opponent: Friend", "Opponent: Computer (Easy)",
+                                                       "Opponent: Computer (Medium)", "Opponent: Computer (Hard)",
+                                                       "Opponent: Computer (Perfect)"};
 
 // The online screen while it connects, and when it could not.
 constexpr const char* ConnectingText = "Connecting to lobby server...";

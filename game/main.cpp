@@ -1,17 +1,26 @@
 // Rowdrop: starts the engine and its add-ons, runs the main menu until the
 // player quits, then shuts everything down (qnQuit ends the process).
+#include <chrono>
+#include <thread>
+
 #include "engine/addons/opts/opts.h"
 #include "engine/addons/scroll/scroll.h"
 #include "engine/core/app.h"
 #include "game/board_keys.h"
+#include "game/display.h"
 #include "game/entry.h"
+#include "game/folders.h"
 #include "game/look.h"
 #include "game/main_menu.h"
 #include "game/sounds.h"
+#include "game/thinker.h"
 
 int main(int argc, char** argv) {
     lobbyHost = lobbyHostFromArguments(argc, argv);
+    requireDisplay();
+    settleGameFolders();
     qnInit("Rowdrop");
+    qnSetWindowIcon(WindowIconImage);
     scrInit();
     optInit(PauseBackdrop, PausePanel, PauseLabel, PauseHighlight);
     optInitFramerate();
@@ -23,6 +32,10 @@ int main(int argc, char** argv) {
     while (!qnQuitRequested()) runMainMenu();
     stopGameSounds();
     stopBoardKeys();
+    // The computer's thinking dropped on the way out notices within a
+    // fraction of a millisecond: let its thread end before the process does.
+    for (int waited = 0; runningThinkers() > 0 && waited < 1000; waited++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     optQuitFramerate();
     optQuit();
     scrQuit();

@@ -1,21 +1,10 @@
 #include "server/lobby.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 
+#include "server/log_line.h"
 #include "server/names.h"
-
-static void logLine(Lobby* l, const char* format, ...) __attribute__((format(printf, 2, 3)));
-static void logLine(Lobby* l, const char* format, ...) {
-    if (!l->log) return;
-    char line[256];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    l->log(l->logUser, line);
-}
 
 static void emit(Lobby* l, LobbyOutputKind kind, PlayerId player, const uint8_t* bytes, size_t length) {
     const uint32_t offset = static_cast<uint32_t>(l->outBytes.size());
@@ -68,7 +57,7 @@ static void endMatch(Lobby* l, LobbyMatch* match, LobbyResult result, PlayerId l
     const size_t n = encodeMatchEnd(m, result);
     if (match->red != leaver) sendTo(l, match->red, m, n);
     if (match->blue != leaver) sendTo(l, match->blue, m, n);
-    logLine(l, "match #%u vs #%u ends after %d moves: %s", match->red, match->blue, match->moves,
+    logLine(l->log, l->logUser, "match #%u vs #%u ends after %d moves: %s", match->red, match->blue, match->moves,
             result == ResultAbandoned ? (leaver == match->red ? "red left" : "blue left") : lobbyResultText(result));
     l->stats.matchesEnded++;
     l->matches.erase(match->red);
@@ -94,12 +83,13 @@ static void startMatch(Lobby* l, LobbyPlayer* red, LobbyPlayer* blue) {
     sendTo(l, blue->id, m, n);
     announceStatus(l, *red);
     announceStatus(l, *blue);
-    logLine(l, "match #%u (red) vs #%u (blue) starts (%zu matches)", red->id, blue->id, l->matches.size());
+    logLine(l->log, l->logUser, "match #%u (red) vs #%u (blue) starts (%zu matches)", red->id, blue->id,
+            l->matches.size());
 }
 
 static void ignore(Lobby* l, const LobbyPlayer* p, const char* what) {
     l->stats.ignored++;
-    logLine(l, "ignored from #%u: %s", p->id, what);
+    logLine(l->log, l->logUser, "ignored from #%u: %s", p->id, what);
 }
 
 static void setName(Lobby* l, LobbyPlayer* p, const ClientMessage& msg) {
@@ -109,8 +99,8 @@ static void setName(Lobby* l, LobbyPlayer* p, const ClientMessage& msg) {
     p->name.assign(reinterpret_cast<const char*>(clean), n);
     uint8_t m[LobbyMessageMax];
     broadcastExcept(l, p->id, m, encodeNameOf(m, *p));
-    if (n) logLine(l, "name #%u: \"%s\"", p->id, p->name.c_str());
-    else logLine(l, "name #%u: (default)", p->id);
+    if (n) logLine(l->log, l->logUser, "name #%u: \"%s\"", p->id, p->name.c_str());
+    else logLine(l->log, l->logUser, "name #%u: (default)", p->id);
 }
 
 static void invite(Lobby* l, LobbyPlayer* p, PlayerId to) {
@@ -125,7 +115,7 @@ static void invite(Lobby* l, LobbyPlayer* p, PlayerId to) {
     q->invitedBy.insert(p->id);
     uint8_t m[LobbyFixedMessageMax];
     sendTo(l, to, m, encodeInviteReceived(m, p->id));
-    logLine(l, "invite #%u -> #%u", p->id, to);
+    logLine(l->log, l->logUser, "invite #%u -> #%u", p->id, to);
 }
 
 static void accept(Lobby* l, LobbyPlayer* p, PlayerId from) {
@@ -168,12 +158,12 @@ static void removePlayer(Lobby* l, LobbyPlayer* p, const char* why) {
     l->stats.leaves++;
     uint8_t m[LobbyFixedMessageMax];
     broadcastExcept(l, 0, m, encodePlayerLeft(m, id));
-    logLine(l, "leave #%u%s (%zu players)", id, why, l->players.size());
+    logLine(l->log, l->logUser, "leave #%u%s (%zu players)", id, why, l->players.size());
 }
 
 PlayerId lobbyConnect(Lobby* l, double now, const char* from) {
     if (l->nextId == 0) {
-        logLine(l, "refused %s: no player ids left", from ? from : "a peer");
+        logLine(l->log, l->logUser, "refused %s: no player ids left", from ? from : "a peer");
         return 0;
     }
     const PlayerId id = l->nextId++;
@@ -191,7 +181,29 @@ PlayerId lobbyConnect(Lobby* l, double now, const char* from) {
     p.budget = l->limits.budgetBurst;
     p.budgetTime = now;
     l->stats.joins++;
-    logLine(l, "join #%u from %s (%zu players)", id, from ? from : "?", l->players.size());
+    logLine(l->log, l->logUser, "join #%u from %s (%zu players)", id, from ? from : "?", l->players.size());
+    return id;
+}
+
+PlayerId lobbyAddComputer(Lobby* l, const std::string& name) {
+    if (l->nextId == 0) {
+        logLine(l->log, l->logUser, "refused computer player \"%s\": no player ids left", name.c_str());
+        return 0;
+    }
+    const PlayerId id = l->nextId++;
+    LobbyPlayer& p = l->players[id];
+    p.id = id;
+    p.computer = true;
+    // Held to the rule of every shown name, which also bounds its message.
+    uint8_t clean[LobbyNameMax];
+    p.name.assign(reinterpret_cast<const char*>(clean),
+                  cleanPlayerName(reinterpret_cast<const uint8_t*>(name.data()), name.size(), clean));
+    uint8_t m[LobbyMessageMax];
+    broadcastExcept(l, id, m, encodePlayerJoined(m, id));
+    broadcastExcept(l, id, m, encodeNameOf(m, p));
+    l->stats.joins++;
+    logLine(l->log, l->logUser, "join #%u: computer player \"%s\" (%zu players)", id, p.name.c_str(),
+            l->players.size());
     return id;
 }
 
@@ -205,7 +217,7 @@ static bool spendBudget(Lobby* l, LobbyPlayer* p, double cost, double now) {
     p->budget -= cost;
     if (p->budget >= 0) {
         if (p->overBudget)
-            logLine(l, "#%u back within its message budget after %llu dropped messages", p->id,
+            logLine(l->log, l->logUser, "#%u back within its message budget after %llu dropped messages", p->id,
                     static_cast<unsigned long long>(p->dropped));
         p->overBudget = false;
         p->dropped = 0;
@@ -213,7 +225,7 @@ static bool spendBudget(Lobby* l, LobbyPlayer* p, double cost, double now) {
     }
     l->stats.dropped++;
     p->dropped++;
-    if (!p->overBudget) logLine(l, "#%u is over its message budget: dropping its messages", p->id);
+    if (!p->overBudget) logLine(l->log, l->logUser, "#%u is over its message budget: dropping its messages", p->id);
     p->overBudget = true;
     if (p->budget < -lim.floodDebt) {
         l->stats.kicked++;
@@ -233,7 +245,7 @@ void lobbyReceive(Lobby* l, PlayerId id, const uint8_t* data, size_t size, doubl
     ClientMessage msg;
     const bool valid = decodeClientMessage(data, size, &msg);
     const double cost = valid && msg.type == MsgSetName ? l->limits.nameCost : 1;
-    if (!spendBudget(l, p, cost, now)) return;
+    if (!p->computer && !spendBudget(l, p, cost, now)) return;
     if (!valid) {
         char what[64];
         if (size == 0) snprintf(what, sizeof what, "empty message");

@@ -61,6 +61,7 @@ struct LobbyPlayer {
     double budgetTime = 0;                   // when the budget was last brought up to date
     bool overBudget = false;                 // its messages are being dropped
     uint64_t dropped = 0;                    // messages dropped in the current over-budget spell
+    bool computer = false;                   // a computer player of the server's own: no peer, no budget
 };
 
 // Counts since the lobby started.
@@ -90,6 +91,10 @@ struct Lobby {
 // A peer connected: returns its new id, or 0 when ids have run out (then
 // the caller should drop the connection). from names it in the log.
 PlayerId lobbyConnect(Lobby* lobby, double now, const char* from);
+// Adds a computer player with that name (a player without a peer, whose
+// messages come from the server itself and so spend no budget), announced
+// to everyone like a newcomer. Returns its id, or 0 when ids have run out.
+PlayerId lobbyAddComputer(Lobby* lobby, const std::string& name);
 // A message from a player; unknown ids are ignored.
 void lobbyReceive(Lobby* lobby, PlayerId id, const uint8_t* data, size_t size, double now);
 // A player's connection ended; unknown ids are ignored.

@@ -4,13 +4,18 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "server/admission.h"
+#include "server/bots.h"
+#include "server/datagram.h"
 #include "server/lobby.h"
 
 namespace {
@@ -30,9 +35,21 @@ struct Link {
     bool touched = false;      // in Host::touched
 };
 
+// The connection request let through last, until ENet has given it a peer
+// or refused it.
+struct Admitted {
+    bool waiting = false;      // one is waiting to be looked for
+    ENetAddress address = {};  // where it came from
+    uint32_t connectId = 0;    // its handshake's id, as ENet keeps it
+};
+
 struct Host {
     ENetHost* enet = nullptr;                  // the listening host
     Lobby lobby;                               // the rules, fed with the host's events
+    LobbyBots bots;                            // the computer players, fed with their messages
+    Admission admission;                       // who may connect, decided before ENet gives a request a peer
+    Admitted admitted;                         // the request let through last
+    std::vector<size_t> givenUp;               // scratch list of handshakes to give up
     std::unordered_map<PlayerId, Link> links;  // every connected player
     std::vector<PlayerId> touched;             // links handed messages since the last send
     std::vector<PlayerId> backlogged;          // links with held messages (may hold stale ids)
@@ -63,6 +80,80 @@ void describe(const ENetAddress& address, char* out, size_t size) {
 }
 
 PlayerId idOf(const ENetPeer* peer) { return static_cast<PlayerId>(reinterpret_cast<uintptr_t>(peer->data)); }
+
+size_t slotOf(const Host* h, const ENetPeer* peer) { return static_cast<size_t>(peer - h->enet->peers); }
+
+bool inHandshake(const ENetPeer& peer) {
+    return peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || peer.state == ENET_PEER_STATE_CONNECTION_PENDING;
+}
+
+// Ends a connection at once; ENet reports nothing of it afterwards.
+void dropPeer(Host* h, ENetPeer* peer) {
+    enet_peer_disconnect_now(peer, 0);
+    admissionClosed(&h->admission, slotOf(h, peer), secondsNow());
+}
+
+// Learns what ENet made of the request let through last: the peer it gave
+// it (the one in its handshake with that address and id), or none. Done
+// before the next request is judged and before ENet's events are handled,
+// so that no other request can take that peer meanwhile. Costs a walk over
+// the peers, as ENet's own handling of a request does, and only for
+// admitted requests.
+void settleAdmitted(Host* h) {
+    Admitted& a = h->admitted;
+    if (!a.waiting) return;
+    a.waiting = false;
+    for (size_t i = 0; i < h->enet->peerCount; i++) {
+        const ENetPeer& p = h->enet->peers[i];
+        if (inHandshake(p) && p.connectID == a.connectId && p.address.host == a.address.host &&
+            p.address.port == a.address.port) {
+            admissionOpened(&h->admission, i, a.address.host, a.connectId, secondsNow());
+            return;
+        }
+    }
+    admissionRefused(&h->admission, a.address.host);
+}
+
+// ENet's intercept callback receives the host alone, and an ENet host has
+// no user pointer: the one lobby host of the process.
+Host* interceptHost = nullptr;
+
+// Sees every datagram before ENet does: a connection request over the
+// limits is dropped here, before ENet gives it a peer (ENet's own cap on
+// peers from one address counts established peers too, and comes after a
+// slot is taken). Returns 1 for a datagram consumed, 0 for one ENet handles.
+int ENET_CALLBACK interceptDatagram(ENetHost* enet, ENetEvent*) {
+    // Most datagrams are for a peer and cost a look at their first bytes,
+    // which ENet has just written.
+    ConnectRequest request;
+    switch (readDatagram(enet->receivedData, enet->receivedDataLength, &request)) {
+    case DatagramForPeer: return 0;
+    case DatagramUnreadable: return 1;
+    case DatagramConnect: break;
+    }
+    Host* h = interceptHost;
+    // ENet has handled the request let through before this one.
+    settleAdmitted(h);
+    if (admissionRequest(&h->admission, enet->receivedAddress.host, secondsNow()) != AdmitRequest) return 1;
+    h->admitted = {.waiting = true, .address = enet->receivedAddress, .connectId = request.connectId};
+    return 0;
+}
+
+// Gives up the handshakes that took too long, ends the admission spells that
+// are over and forgets quiet addresses. Cheap when nothing is due.
+void keepAdmission(Host* h) {
+    settleAdmitted(h);
+    const double now = secondsNow();
+    h->givenUp.clear();
+    admissionExpired(&h->admission, now, &h->givenUp);
+    for (size_t slot : h->givenUp) {
+        ENetPeer* peer = &h->enet->peers[slot];
+        // Reset without a word: the other end never showed it can hear.
+        if (inHandshake(*peer)) enet_peer_reset(peer);
+        admissionClosed(&h->admission, slot, now);
+    }
+    admissionSweep(&h->admission, now);
+}
 
 void flush(Host* h);
 
@@ -148,7 +239,7 @@ bool topUp(Host* h) {
     for (PlayerId id : tooSlow) {
         ENetPeer* peer = h->links.at(id).peer;
         dropLink(h, id);
-        enet_peer_disconnect_now(peer, 0);
+        dropPeer(h, peer);
         lobbyDisconnect(&h->lobby, id);
         char line[96];
         snprintf(line, sizeof line, "#%u disconnected: too slow to take its messages", id);
@@ -167,6 +258,7 @@ void flush(Host* h) {
         switch (o.kind) {
         case OutSend:
             if (Link* link = linkOf(h, o.player)) deliver(h, o.player, *link, bytes, o.length, nullptr);
+            else hearLobbyBot(&h->bots, o.player, bytes, o.length, secondsNow());
             break;
         case OutBroadcast: {
             ENetPacket* packet = enet_packet_create(bytes, o.length, ENET_PACKET_FLAG_RELIABLE);
@@ -180,7 +272,7 @@ void flush(Host* h) {
                 ENetPeer* peer = link->peer;
                 dropLink(h, o.player);
                 // At once: a flooding peer's queued messages go with it.
-                enet_peer_disconnect_now(peer, 0);
+                dropPeer(h, peer);
             }
             break;
         }
@@ -189,13 +281,15 @@ void flush(Host* h) {
 }
 
 void handle(Host* h, const ENetEvent& e) {
+    settleAdmitted(h);
     switch (e.type) {
     case ENET_EVENT_TYPE_CONNECT: {
+        admissionEstablished(&h->admission, slotOf(h, e.peer), e.peer->address.host);
         char from[96];
         describe(e.peer->address, from, sizeof from);
         const PlayerId id = lobbyConnect(&h->lobby, secondsNow(), from);
         if (!id) {
-            enet_peer_disconnect_now(e.peer, 0);
+            dropPeer(h, e.peer);
             break;
         }
         // ENet shrinks a peer's window of reliable data in flight when
@@ -213,6 +307,7 @@ void handle(Host* h, const ENetEvent& e) {
         enet_packet_destroy(e.packet);
         break;
     case ENET_EVENT_TYPE_DISCONNECT:
+        admissionClosed(&h->admission, slotOf(h, e.peer), secondsNow());
         if (PlayerId id = idOf(e.peer)) {
             dropLink(h, id);
             lobbyDisconnect(&h->lobby, id);
@@ -242,6 +337,37 @@ void disconnectEveryone(Host* h) {
         if (h->enet->peers[i].state != ENET_PEER_STATE_DISCONNECTED) enet_peer_disconnect_now(&h->enet->peers[i], 0);
 }
 
+AdmissionLimits admissionLimits(const LobbyOptions& o) {
+    AdmissionLimits lim;
+    lim.maxPerAddress = o.maxPerAddress;
+    lim.connectRate = o.connectRate;
+    lim.connectBurst = o.connectRate > 1 ? o.connectRate : 1;
+    // Three quarters of the lobby stay for players past their handshake,
+    // however many requests arrive that never complete theirs.
+    lim.maxHalfOpen = o.maxPlayers >= 4 ? static_cast<size_t>(o.maxPlayers / 4) : 1;
+    // Nor can one address take all of that room, as it could in a small
+    // lobby whose room is less than an address's limit of connections.
+    if (o.maxPerAddress) lim.maxHalfOpenPerAddress = lim.maxHalfOpen >= 2 ? lim.maxHalfOpen / 2 : 1;
+    else lim.maxHalfOpenPerAddress = 0;
+    return lim;
+}
+
+std::string admissionSummary(const AdmissionLimits& lim) {
+    std::string connections = "any number of connections";
+    if (lim.maxPerAddress) {
+        connections = std::to_string(lim.maxPerAddress) + " connections";
+        if (lim.maxHalfOpenPerAddress < static_cast<size_t>(lim.maxPerAddress))
+            connections += " (" + std::to_string(lim.maxHalfOpenPerAddress) + " in their handshake)";
+    }
+    const std::string rate = lim.connectRate > 0
+                                 ? std::to_string(static_cast<int>(lim.connectRate)) + " new ones a second"
+                                 : "new ones at any rate";
+    char line[200];
+    snprintf(line, sizeof line, "limits: from one address %s and %s; %zu connections in their handshake in all",
+             connections.c_str(), rate.c_str(), lim.maxHalfOpen);
+    return line;
+}
+
 }  // namespace
 
 int runLobbyHost(const LobbyOptions& o, volatile sig_atomic_t* stop) {
@@ -265,13 +391,26 @@ int runLobbyHost(const LobbyOptions& o, volatile sig_atomic_t* stop) {
     enet_socket_set_option(h.enet->socket, ENET_SOCKOPT_RCVBUF, LobbySocketBuffer);
     enet_socket_set_option(h.enet->socket, ENET_SOCKOPT_SNDBUF, LobbySocketBuffer);
     h.lobby.log = printLine;
+    h.admission.log = printLine;
+    admissionInit(&h.admission, admissionLimits(o), h.enet->peerCount);
+    interceptHost = &h;
+    h.enet->intercept = interceptDatagram;
 
     ENetAddress bound = address;
     enet_socket_get_address(h.enet->socket, &bound);
-    char line[160];
+    char line[200];
     snprintf(line, sizeof line, "rowdrop-lobby listening on port %u (address %s, at most %d players)", bound.port,
              o.address.empty() ? "any" : o.address.c_str(), o.maxPlayers);
     printLine(nullptr, line);
+    printLine(nullptr, admissionSummary(h.admission.limits).c_str());
+    h.bots.delay = o.botDelayMs / 1000.0;
+    addLobbyBots(&h.bots, &h.lobby, o.bots);
+    flush(&h);
+    if (!o.bots.empty()) {
+        snprintf(line, sizeof line, "%zu computer players, pausing %d ms before they accept and before each move",
+                 o.bots.size(), o.botDelayMs);
+        printLine(nullptr, line);
+    }
 
     double lastError = -1e9;
     double roundStarted = 0;
@@ -284,11 +423,17 @@ int runLobbyHost(const LobbyOptions& o, volatile sig_atomic_t* stop) {
         // came meanwhile in one go; the answers go out at once. In between
         // the loop sleeps until a datagram arrives, or ENet's pings and
         // resends are due; with messages held back it comes back soon to
-        // hand them over as acknowledgements make room.
+        // hand them over as acknowledgements make room. A computer player's
+        // answer is due at a known time, or, once its pause is over,
+        // whenever its thinking thread is done: the wait ends then, or soon
+        // enough to look.
         const double wait = roundStarted + LobbyRoundSeconds - secondsNow();
         if (wait > 0) usleep(static_cast<useconds_t>(wait * 1e6));
+        const double botWait = lobbyBotsWait(&h.bots, secondsNow());
+        int waitMs = holding ? 1 : 100;
+        if (botWait < waitMs / 1000.0) waitMs = static_cast<int>(std::ceil(botWait * 1000));
         enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
-        enet_socket_wait(h.enet->socket, &condition, holding ? 1 : 100);
+        enet_socket_wait(h.enet->socket, &condition, static_cast<enet_uint32>(waitMs));
         roundStarted = secondsNow();
         ENetEvent e;
         int r = enet_host_service(h.enet, &e, 0);
@@ -296,7 +441,10 @@ int runLobbyHost(const LobbyOptions& o, volatile sig_atomic_t* stop) {
             handle(&h, e);
             r = enet_host_check_events(h.enet, &e);
         }
+        runLobbyBots(&h.bots, &h.lobby, secondsNow());
+        flush(&h);
         holding = topUp(&h);
+        keepAdmission(&h);
         sendHanded(&h);
         if (r < 0) {
             // A socket error: say so now and then, and do not spin on it.
@@ -307,8 +455,21 @@ int runLobbyHost(const LobbyOptions& o, volatile sig_atomic_t* stop) {
     }
     snprintf(line, sizeof line, "stopping: disconnecting %zu players", h.links.size());
     printLine(nullptr, line);
+    const AdmissionStats& a = h.admission.stats;
+    snprintf(line, sizeof line,
+             "connection requests: %llu let through, %llu dropped (%llu over the rate, %llu at the per-address limit, "
+             "%llu for the handshake room), %llu handshakes given up",
+             static_cast<unsigned long long>(a.admitted),
+             static_cast<unsigned long long>(a.overRate + a.overConnections + a.overHandshakes + a.handshakesFull),
+             static_cast<unsigned long long>(a.overRate), static_cast<unsigned long long>(a.overConnections),
+             static_cast<unsigned long long>(a.overHandshakes + a.handshakesFull),
+             static_cast<unsigned long long>(a.givenUp));
+    printLine(nullptr, line);
     disconnectEveryone(&h);
+    // Their threads share nothing with the loop, but a clean exit lets them end.
+    stopLobbyBots(&h.bots, 2.0);
     enet_host_destroy(h.enet);
+    interceptHost = nullptr;
     printLine(nullptr, "stopped");
     return 0;
 }

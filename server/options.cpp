@@ -1,5 +1,6 @@
 #include "server/options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,14 +16,48 @@ static const char UsageFormat[] =
     "  --port N          UDP port to listen on (default %d; 0 picks a free one)\n"
     "  --address A       address or host name to listen on (default: any)\n"
     "  --max-players N   most players connected at once, 1 to %d (default %d)\n"
+    "  --max-per-address N\n"
+    "                    most connections from one address, established or in\n"
+    "                    their handshake, 0 to %d (default %d; 0: no limit)\n"
+    "  --connect-rate R  new connections one address may ask for a second, R at\n"
+    "                    once at most, 0 to %d (default %d; 0: no limit)\n"
+    "  --bots LIST       computer players to add, one for each level in LIST\n"
+    "                    (%s, separated by commas, at\n"
+    "                    most %d; default: none)\n"
+    "  --bot-delay MS    the computer players' pause before they accept an\n"
+    "                    invitation and before each move, 0 to %d milliseconds\n"
+    "                    (default %d)\n"
     "  --help            show this text\n"
+    "\n"
+    "Connection requests over a limit are dropped unanswered. At most a quarter\n"
+    "of --max-players may be in their handshake at once (with a per-address\n"
+    "limit, at most half of them from one address); a handshake not done\n"
+    "within %d seconds is given up.\n"
+    "\n"
+    "Computer players join before anyone connects, so they hold the lowest ids.\n"
+    "They never invite anyone; a free one accepts every invitation, one match\n"
+    "at a time, and plays blue. They take no place of --max-players.\n"
     "\n"
     "Logs one line per event on standard output. SIGINT or SIGTERM disconnects\n"
     "every player and exits with code 0.\n";
 
+// "easy, medium, hard or perfect".
+static std::string levelList() {
+    std::string list;
+    for (int i = 0; i < ComputerLevelCount; i++) {
+        if (i) list += i + 1 < ComputerLevelCount ? ", " : " or ";
+        for (const char* c = computerLevelName(static_cast<ComputerLevel>(i)); *c; c++)
+            list += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    }
+    return list;
+}
+
 std::string lobbyUsage() {
-    char text[sizeof UsageFormat + 3 * 16];  // room for three numbers in place of their %d
-    snprintf(text, sizeof text, UsageFormat, LobbyPort, LobbyMaxPeers, LobbyDefaultMaxPlayers);
+    const std::string levels = levelList();
+    char text[sizeof UsageFormat + 12 * 16 + 64];  // room for twelve numbers and the levels in place of their %
+    snprintf(text, sizeof text, UsageFormat, LobbyPort, LobbyMaxPeers, LobbyDefaultMaxPlayers, LobbyMaxPeers,
+             AdmissionDefaultMaxPerAddress, LobbyMaxConnectRate, AdmissionDefaultConnectRate, levels.c_str(),
+             LobbyMaxBots, LobbyMaxBotDelayMs, LobbyDefaultBotDelayMs, AdmissionHandshakeSeconds);
     return text;
 }
 
@@ -33,6 +68,46 @@ static bool readNumber(const char* text, long min, long max, long* out) {
     const long v = strtol(text, &end, 10);
     if (*end || errno || v < min || v > max) return false;
     *out = v;
+    return true;
+}
+
+// The options that take a number, and the numbers they take.
+struct NumberOption {
+    const char* name;
+    long min, max;
+};
+static const NumberOption NumberOptions[] = {
+    {"--port", 0, LobbyPortMax},
+    {"--max-players", 1, LobbyMaxPeers},
+    {"--max-per-address", 0, LobbyMaxPeers},
+    {"--connect-rate", 0, LobbyMaxConnectRate},
+    {"--bot-delay", 0, LobbyMaxBotDelayMs},
+};
+
+// The levels of a --bots list, in order.
+static bool readLevels(const std::string& list, std::vector<ComputerLevel>* levels, std::string* error) {
+    levels->clear();
+    for (size_t at = 0;;) {
+        const size_t comma = list.find(',', at);
+        const std::string entry = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        ComputerLevel level;
+        if (entry.empty()) {
+            *error = "--bots: an empty level in \"" + list + "\" (" + levelList() + ")";
+            return false;
+        }
+        if (!findComputerLevel(entry.c_str(), &level)) {
+            *error = "--bots: unknown level \"" + entry + "\" (" + levelList() + ")";
+            return false;
+        }
+        levels->push_back(level);
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    if (levels->size() > static_cast<size_t>(LobbyMaxBots)) {
+        *error =
+            "--bots takes at most " + std::to_string(LobbyMaxBots) + " levels, not " + std::to_string(levels->size());
+        return false;
+    }
     return true;
 }
 
@@ -50,7 +125,10 @@ bool parseLobbyOptions(int argc, char** argv, LobbyOptions* o, std::string* erro
             o->help = true;
             continue;
         }
-        if (arg != "--port" && arg != "--address" && arg != "--max-players") {
+        const NumberOption* number = nullptr;
+        for (const NumberOption& n : NumberOptions)
+            if (arg == n.name) number = &n;
+        if (!number && arg != "--address" && arg != "--bots") {
             *error = "unknown option " + arg;
             return false;
         }
@@ -61,27 +139,26 @@ bool parseLobbyOptions(int argc, char** argv, LobbyOptions* o, std::string* erro
             }
             value = argv[++i];
         }
-        long n = 0;
-        if (arg == "--port") {
-            if (!readNumber(value.c_str(), 0, LobbyPortMax, &n)) {
-                *error = "--port takes a number from 0 to " + std::to_string(LobbyPortMax) + ", not \"" + value + "\"";
-                return false;
-            }
-            o->port = static_cast<uint16_t>(n);
-        } else if (arg == "--max-players") {
-            if (!readNumber(value.c_str(), 1, LobbyMaxPeers, &n)) {
-                *error = "--max-players takes a number from 1 to " + std::to_string(LobbyMaxPeers) + ", not \"" +
-                         value + "\"";
-                return false;
-            }
-            o->maxPlayers = static_cast<int>(n);
-        } else {
+        if (!number) {
             if (value.empty()) {
-                *error = "--address needs a value";
+                *error = arg + " needs a value";
                 return false;
             }
-            o->address = value;
+            if (arg == "--bots" && !readLevels(value, &o->bots, error)) return false;
+            if (arg == "--address") o->address = value;
+            continue;
         }
+        long n = 0;
+        if (!readNumber(value.c_str(), number->min, number->max, &n)) {
+            *error = arg + " takes a number from " + std::to_string(number->min) + " to " +
+                     std::to_string(number->max) + ", not \"" + value + "\"";
+            return false;
+        }
+        if (arg == "--port") o->port = static_cast<uint16_t>(n);
+        else if (arg == "--max-players") o->maxPlayers = static_cast<int>(n);
+        else if (arg == "--max-per-address") o->maxPerAddress = static_cast<int>(n);
+        else if (arg == "--bot-delay") o->botDelayMs = static_cast<int>(n);
+        else o->connectRate = static_cast<int>(n);
     }
     return true;
 }

@@ -12,6 +12,9 @@ enum FatalCode : int {
     FatalOpenGlLoad = -420,     // "Could not load OpenGL."
     FatalOpenGlVersion = -686,  // "Insufficient OpenGL support."
     FatalTtfInit = -4,          // "Could not initialize SDL_ttf."
+    // The game, before the engine starts: no display to show a window on
+    // (a line on standard error, no box).
+    FatalNoDisplay = -5,
     // The game's lobby: "Could not initialize ENet." (its own box).
     FatalEnetInit = -1,
     // The render pass and its shader programs.

@@ -11,6 +11,12 @@
 struct Box;
 struct SDL_Window;
 
+// Where qnInit reads "settings" and "keybinds" and qnQuit writes them back:
+// a folder path, copied. Absent or empty, as at start, is the working
+// directory. Set it before qnInit; the files' bytes are the same wherever
+// they are kept.
+void qnSetSettingsFolder(const char* folder);
+
 // Reads "settings" and "keybinds", opens the window and the OpenGL 3.0
 // context, starts the workers, builds the shader programs and registers the
 // garbage-collection hooks. Returns only on success: every failure ends the

@@ -17,6 +17,7 @@ struct EngineState {
     std::atomic<double> masterVolume{1.0};  // the mixer's volume factor; saved
     double gcPeriod = 20.0;                 // seconds for one turn of all GC hooks; not saved
     void (*postClearCallback)() = nullptr;  // run by the render pass after clearing, before the boxes
+    char* settingsFolder = nullptr;         // holds "settings" and "keybinds"; absent: the working directory
 };
 
 extern EngineState qnEngine;

@@ -5,6 +5,7 @@
 #include <glad/gl.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "engine/audio/mixer.h"
 #include "engine/audio/sound.h"
@@ -13,6 +14,7 @@
 #include "engine/base/diagnostic.h"
 #include "engine/base/dialog.h"
 #include "engine/base/fatal_codes.h"
+#include "engine/base/text.h"
 #include "engine/core/app.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/frame_state.h"
@@ -24,6 +26,18 @@
 
 static const char* const SettingsFile = "settings";
 static const char* const KeyBindsFile = "keybinds";
+
+void qnSetSettingsFolder(const char* folder) { qnStrCopyInPlace(&qnEngine.settingsFolder, folder); }
+
+// Where one of the two files is kept: in the settings folder when one is
+// set, else in the working directory under its bare name.
+static std::string settingsPath(const char* file) {
+    const char* folder = qnEngine.settingsFolder;
+    if (!folder || !*folder) return file;
+    std::string path = folder;
+    if (path.back() != '/') path += '/';
+    return path + file;
+}
 
 void qnFatal(const char* message, FatalCode code) {
     qnShowErrorBox("Fatal Engine Error", message);
@@ -59,12 +73,12 @@ void qnInit(const char* title) {
     // stand. The key binds come first so that they win over the defaults
     // the add-ons give when they bind later.
     SavedSettings saved = currentSettings();
-    qnReadSettingsFile(SettingsFile, &saved);
+    qnReadSettingsFile(settingsPath(SettingsFile).c_str(), &saved);
     qnEngine.fullscreen = saved.fullscreen;
     qnEngine.vsync = saved.vsync;
     qnEngine.muteWhileAway = saved.muteWhileAway;
     qnEngine.masterVolume = saved.masterVolume;
-    qnReadKeyBindsFile(KeyBindsFile);
+    qnReadKeyBindsFile(settingsPath(KeyBindsFile).c_str());
 
     // Start SDL and open the window at the saved size.
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC |
@@ -152,11 +166,16 @@ void qnQuit() {
     qnFreeMixBuffer();
 
     // Save the settings and key binds while the window still exists.
-    SavedSettings saved = currentSettings();
-    windowForSaving(&saved);
-    if (!qnWriteSettingsFile(SettingsFile, saved))
-        qnDiagnostic(DiagnosticTrace, "qnQuit: cannot write \"%s\"", SettingsFile);
-    if (!qnWriteKeyBindsFile(KeyBindsFile)) qnDiagnostic(DiagnosticTrace, "qnQuit: cannot write \"%s\"", KeyBindsFile);
+    // (A block of its own: the paths are gone before the process ends.)
+    {
+        SavedSettings saved = currentSettings();
+        windowForSaving(&saved);
+        const std::string settings = settingsPath(SettingsFile), keyBinds = settingsPath(KeyBindsFile);
+        if (!qnWriteSettingsFile(settings.c_str(), saved))
+            qnDiagnostic(DiagnosticTrace, "qnQuit: cannot write \"%s\"", settings.c_str());
+        if (!qnWriteKeyBindsFile(keyBinds.c_str()))
+            qnDiagnostic(DiagnosticTrace, "qnQuit: cannot write \"%s\"", keyBinds.c_str());
+    }
 
     // Empty the hook Lists; the hooks themselves belong to their owners.
     qnListClear(&qnPreRenderHooks, nullptr, true);
@@ -186,5 +205,6 @@ void qnQuit() {
 
     // Last, the sound sources: freeing one waits for its loader thread.
     qnFreeAllSoundSources();
+    qnStrCopyInPlace(&qnEngine.settingsFolder, nullptr);  // the settings folder's name, the last text held
     std::exit(0);
 }

@@ -7,9 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/process.h"
 
 namespace {
 
@@ -317,6 +323,49 @@ TEST(Pictures, SidePiecesJoinTheSquaresAndEachOther) {
         for (int x = 0; x < p.width; ++x)
             for (int c = 0; c < 4; ++c) EXPECT_NEAR(p.at(x, 0)[c], p.at(x, p.height - 1)[c], 2) << x;
     }
+}
+
+// The icon, for the window and at every size of the desktop's icon theme: a
+// corner of the board in its gold frame, a red coin in two holes, a blue coin
+// in one and the fourth hole empty, with the corners of the square clear.
+TEST(Pictures, IconIsTheBoardWithItsCoinsAtEverySize) {
+    std::vector<std::pair<std::string, int>> icons = {{runFile("rd/icon.png"), 128}};
+    for (int size : {ROWDROP_ICON_SIZES})
+        icons.push_back({std::string(ROWDROP_ICON_DIR) + "/" + std::to_string(size) + "x" + std::to_string(size) +
+                             "/apps/rowdrop.png",
+                         size});
+    auto colourAt = [](const Picture& p, double fx, double fy) {
+        const uint8_t* c = p.at(static_cast<int>(fx * p.width), static_cast<int>(fy * p.height));
+        return std::array<int, 4>{c[0], c[1], c[2], c[3]};
+    };
+    for (const auto& [path, size] : icons) {
+        SCOPED_TRACE(path);
+        Picture p;
+        ASSERT_TRUE(loadPicture(path, &p));
+        EXPECT_EQ(p.width, size);
+        EXPECT_EQ(p.height, size);
+        for (const auto& corner : {std::pair{0.0, 0.0}, {0.999, 0.0}, {0.0, 0.999}, {0.999, 0.999}})
+            EXPECT_EQ(p.alphaAt(corner.first, corner.second), 0);
+        const auto red1 = colourAt(p, 0.7, 0.3), red2 = colourAt(p, 0.3, 0.7), blue = colourAt(p, 0.7, 0.7),
+                   empty = colourAt(p, 0.3, 0.3), face = colourAt(p, 0.5, 0.5);
+        // The frame: the goldest pixel down from the middle of the top edge.
+        std::array<int, 4> rim = {0, 0, 0, 0};
+        for (int y = 0; y < p.height / 6; y++) {
+            const auto c = colourAt(p, 0.5, (y + 0.5) / p.height);
+            if (c[3] == 255 && c[0] - c[2] > rim[0] - rim[2]) rim = c;
+        }
+        for (const auto& red : {red1, red2}) {
+            EXPECT_GT(red[0], 2 * red[1]);
+            EXPECT_GT(red[0], 2 * red[2]);
+        }
+        EXPECT_GT(blue[2], 2 * blue[0]);
+        EXPECT_LT(empty[0] + empty[1] + empty[2], 90) << "the empty hole is dark";
+        EXPECT_GT(rim[0], rim[2] + 60) << "the frame is gold";
+        EXPECT_GT(face[2], face[0]) << "the board's face is blue-grey";
+        for (const auto& inside : {red1, red2, blue, empty, rim, face}) EXPECT_EQ(inside[3], 255);
+    }
+    EXPECT_TRUE(readFile(icons[0].first) == readFile(std::string(ROWDROP_ICON_DIR) + "/128x128/apps/rowdrop.png"))
+        << "the window's icon is the theme's 128 x 128 one";
 }
 
 TEST(Pictures, TransparentPixelsCarryTheirNeighboursColour) {

@@ -142,15 +142,20 @@ TEST(EnetLicence, ScriptFailsClearlyAndWritesNothingOnBadInput) {
 
 TEST(ArtGenerator, DrawsTheSameSetAgain) {
     // The pictures depend on nothing but the generator and the title font, so
-    // a second run gives the files in the run folder byte for byte.
+    // a second run gives the files in the run folder, and the icons,
+    // byte for byte.
     std::string dir = makeTempDir("art");
-    ChildResult r = runChild({ROWDROP_ART_TOOL, dir, ROWDROP_TITLE_FONT}, {}, 240);
+    ChildResult r = runChild({ROWDROP_ART_TOOL, dir, ROWDROP_TITLE_FONT, dir + "/icons", "16", "48"}, {}, 240);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* name : ArtFiles) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(fileExists(dir + "/" + name));
         EXPECT_TRUE(readFile(dir + "/" + name) == readFile(runFile(name)));
         EXPECT_FALSE(fileExists(dir + "/" + name + ".part"));
+    }
+    for (const char* icon : {"16x16/apps/rowdrop.png", "48x48/apps/rowdrop.png"}) {
+        SCOPED_TRACE(icon);
+        EXPECT_TRUE(readFile(dir + "/icons/" + icon) == readFile(std::string(ROWDROP_ICON_DIR) + "/" + icon));
     }
     removeTree(dir);
 }
@@ -171,9 +176,19 @@ TEST(ArtGenerator, LeavesNoHalfMadeSetWhenItFails) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("cannot make"), std::string::npos) << r.err;
 
-    r = runChild({ROWDROP_ART_TOOL}, {}, 60);
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.err.find("usage"), std::string::npos);
+    // Arguments it cannot use: none, an icon folder without sizes, a size
+    // that is none.
+    const std::vector<std::vector<std::string>> unusable = {
+        {ROWDROP_ART_TOOL},
+        {ROWDROP_ART_TOOL, dir, ROWDROP_TITLE_FONT, dir + "/icons"},
+        {ROWDROP_ART_TOOL, dir, ROWDROP_TITLE_FONT, dir + "/icons", "48", "big"},
+    };
+    for (const std::vector<std::string>& args : unusable) {
+        r = runChild(args, {}, 60);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find("usage"), std::string::npos);
+    }
+    EXPECT_FALSE(fileExists(dir + "/icons"));
     removeTree(dir);
 }
 

@@ -13,6 +13,7 @@
 //   fatal:CODE:MESSAGE      qnFatal
 //   trace                   installs a log callback that prints "trace LINE" for every diagnostic
 //   icon:PATH  image:PATH  font:PATH   qnSetWindowIcon, qnLoadImage, qnLoadFont
+//   settings-folder:PATH    qnSetSettingsFolder (before init)
 #include <SDL.h>
 #include <glad/gl.h>
 
@@ -131,6 +132,8 @@ int main(int argc, char** argv) {
             qnLoadImage(rest.c_str());
         } else if (startsWith(step, "font:")) {
             qnLoadFont(rest.c_str());
+        } else if (startsWith(step, "settings-folder:")) {
+            qnSetSettingsFolder(rest.c_str());
         } else if (step == "quit") {
             qnQuit();
         } else if (startsWith(step, "fatal:")) {

@@ -354,6 +354,38 @@ TEST(Lifecycle, SilentPathsReportOnlyToALogCallback) {
     }
 }
 
+// Given a settings folder, both files are read from it and written back to
+// it, byte for byte as in the working directory, which keeps its own files.
+TEST(Lifecycle, SettingsFolderHoldsBothFiles) {
+    const std::string saved = settingsBytes(false, false, true, false, 1000, 600, 0.5f);
+    const std::string binds = u32le(1) + bindEntry("Pause Menu", 1, 0x70);
+    const std::string elsewhere = settingsBytes(true, true, true, true, 800, 500, 1.0f);
+    struct Case {
+        const char* folder;  // as given, relative to the working directory or absolute ("@" stands for it)
+        const char* made;    // where the files are, relative to the working directory
+    } cases[] = {{"kept", "kept"}, {"kept/", "kept"}, {"@/deeper/kept", "deeper/kept"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        Folder folder;
+        std::filesystem::create_directories(folder.path() + "/" + c.made);
+        folder.put(std::string(c.made) + "/settings", saved);
+        folder.put(std::string(c.made) + "/keybinds", binds);
+        folder.put("settings", elsewhere);
+        std::string given = c.folder;
+        if (given[0] == '@') given = folder.path() + given.substr(1);
+        const DriverRun run = runDriver(folder, {"settings-folder:" + given, "init", "report", "quit"});
+        expectCleanExit(run);
+        EXPECT_EQ(run.fact("size"), "1000 600");
+        EXPECT_EQ(run.fact("setting-volume"), "0.5");
+        ASSERT_EQ(run.binds.size(), 1u);
+        EXPECT_EQ(run.binds[0], "Pause Menu|1|112");
+        EXPECT_BYTES(readFile(folder.path() + "/" + c.made + "/settings"), saved);
+        EXPECT_BYTES(readFile(folder.path() + "/" + c.made + "/keybinds"), binds);
+        EXPECT_BYTES(run.settings, elsewhere);
+        EXPECT_FALSE(run.hasKeyBinds);
+    }
+}
+
 TEST(Lifecycle, OpenGLBelowThreeEndsWithInsufficientSupport) {
     Folder folder;
     const std::string before = settingsBytes(false, false, false, false, 1000, 600, 0.5f);

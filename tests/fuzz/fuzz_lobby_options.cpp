@@ -29,6 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (accepted && !error.empty()) abort();
     if (!accepted && error.empty()) abort();
     if (options.maxPlayers < 1 || options.maxPlayers > LobbyMaxPeers) abort();
+    if (options.maxPerAddress < 0 || options.maxPerAddress > LobbyMaxPeers) abort();
+    if (options.connectRate < 0 || options.connectRate > LobbyMaxConnectRate) abort();
+    if (options.bots.size() > static_cast<size_t>(LobbyMaxBots)) abort();
+    for (ComputerLevel level : options.bots)
+        if (level >= ComputerLevelCount) abort();
+    if (options.botDelayMs < 0 || options.botDelayMs > LobbyMaxBotDelayMs) abort();
     if (lobbyUsage().find("Usage: rowdrop-lobby") != 0) abort();
     for (char* arg : argv) free(arg);
     return 0;

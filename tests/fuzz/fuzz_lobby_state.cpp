@@ -1,7 +1,7 @@
-// Several peers sending random messages to the lobby's state machine: no
-// crash, no leak, its invariants hold after every event, and no client is
-// told anything it could not make sense of (an id before its join, a coin
-// outside a match or off the lowest free row).
+// Several peers, and now and then a computer player, sending random messages to
+// the lobby's state machine: no crash, no leak, its invariants hold after every
+// event, and no client is told anything it could not make sense of (an id
+// before its join, a coin outside a match or off the lowest free row).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,16 +9,10 @@
 
 #include "game/protocol.h"
 #include "server/lobby.h"
+#include "tests/fuzz/fuzz_input.h"
 #include "tests/server/lobby_driver.h"
 
 namespace {
-
-struct Input {
-    const uint8_t* data;
-    size_t size, at = 0;
-    bool more() const { return at < size; }
-    uint8_t byte() { return at < size ? data[at++] : 0; }
-};
 
 void check(const LobbyDriver& d) {
     const std::string why = lobbyCheck(&d.lobby);
@@ -39,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     d.lobby.limits.floodDebt = 24;
     d.lobby.limits.maxOpenInvites = 3;
     d.log.reserve(64);
-    Input in{data, size};
+    FuzzInput in{data, size};
     std::vector<PlayerId> ids;  // every id given out, gone or not
     auto pickId = [&](uint8_t b) -> PlayerId {
         if (ids.empty() || b >= 0xf0) return b;  // now and then a raw id
@@ -50,7 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const PlayerId who = pickId(in.byte());
         switch (op % 8) {
         case 0:
-            if (d.clients.size() < 8) ids.push_back(d.connect());
+            // Now and then a computer player, whose messages are the lobby's
+            // own and spend no budget.
+            if (op & 0x80 && d.computers.size() < 2) ids.push_back(d.addComputer("Computer"));
+            else if (d.clients.size() < 8) ids.push_back(d.connect());
             break;
         case 1: d.disconnect(who); break;
         case 2: {
@@ -85,7 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         d.disconnect(d.clients.begin()->first);
         check(d);
     }
-    if (!d.lobby.players.empty() || !d.lobby.matches.empty()) {
+    // Only the computer players stay (with their matches with each other,
+    // which check() has seen to be between players present).
+    if (d.lobby.players.size() != d.computers.size()) {
         fprintf(stderr, "lobby fault: players or matches left after everyone left\n");
         abort();
     }

@@ -225,6 +225,61 @@ TEST_F(GameEndToEnd, ADropCoinKeyReboundInTheKeyBindEditorDropsAfterARestart) {
     expectCleanExit(game.wait(60));
 }
 
+TEST_F(GameEndToEnd, TheOfflineComputerAnswersARedCoinWithABlueOne) {
+    start();
+    ASSERT_TRUE(until(mainMenuShown)) << "the main menu never appeared";
+    ASSERT_TRUE(clickAt(window, g.px(0.5), g.py(0.5)));  // "Local 2-Player Game (Offline)"
+    ASSERT_TRUE(until(boardShownAtAll)) << "the board never appeared";
+    // The opponent button at the bottom right, mirroring "Back to Main Menu".
+    ASSERT_TRUE(movePointer(window, 2, 2));
+    const Picture local = shot("computer-empty.png");
+    EXPECT_TRUE(buttonShown(local, 0.76, 0.94, 0.23));
+    EXPECT_TRUE(buttonShown(local, 0.01, 0.94, 0.23));
+
+    ASSERT_TRUE(clickAt(window, g.px(0.875), g.py(0.965)));  // "Opponent: Friend" becomes "Computer (Easy)"
+    ASSERT_TRUE(movePointer(window, g.cellX(3), g.arrowY()));
+    ASSERT_TRUE(until([](const Picture& p) { return arrowShows(p, 3) == 'R'; })) << "the arrow offers no red coin";
+    ASSERT_TRUE(clickAt(window, g.cellX(3), g.arrowY()));
+
+    // The pointer stays on the arrow: while the computer has the turn the
+    // arrow offers no coin, then a blue coin answers and the red one is
+    // offered again.
+    bool offeredWhileThinking = false;
+    ASSERT_TRUE(until([&](const Picture& p) {
+        const std::string board = boardShown(p);
+        if (board.find('B') == std::string::npos) {
+            if (cellShows(p, 3, 0) == 'R' && arrowShows(p, 3) != '.') offeredWhileThinking = true;
+            return false;
+        }
+        return arrowShows(p, 3) == 'R';
+    })) << "no blue coin answered the red one";
+    EXPECT_FALSE(offeredWhileThinking) << "an arrow offered a coin while the computer had the turn";
+    // The blue coin comes to rest on the bottom row or on the red coin, and
+    // the red one stays where it fell.
+    ASSERT_TRUE(movePointer(window, 2, 2));
+    std::string board;
+    ASSERT_TRUE(until([&](const Picture& p) {
+        board = boardShown(p);
+        const size_t blue = board.find('B');
+        return blue < 7 || blue == 8 + 3;
+    })) << "the blue coin did not come to rest in a cell it can reach: "
+        << board;
+    shot("computer-answered.png");
+    int red = 0, blue = 0;
+    for (char c : board) {
+        red += c == 'R';
+        blue += c == 'B';
+    }
+    EXPECT_EQ(red, 1) << board;
+    EXPECT_EQ(blue, 1) << board;
+    EXPECT_EQ(board[3], 'R') << board;
+
+    ASSERT_TRUE(clickAt(window, g.px(0.125), g.py(0.965)));  // "Back to Main Menu"
+    ASSERT_TRUE(until(mainMenuShown)) << "the main menu did not come back";
+    ASSERT_TRUE(clickAt(window, g.px(0.5), g.py(0.785)));  // "Exit"
+    expectCleanExit(game.wait(60));
+}
+
 TEST_F(GameEndToEnd, AboutScreenOpensTheLicenceAndClosingTheWindowEndsTheGame) {
     // A stand-in for the desktop's opener records what it was asked to open.
     const std::string bin = dir + "/bin", opened = dir + "/opened";

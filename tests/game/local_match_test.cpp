@@ -3,11 +3,21 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/core/app.h"
+#include "engine/ui/box.h"
+#include "engine/ui/texture.h"
+#include "game/board_view.h"
+#include "game/local_match.h"
+#include "game/thinker.h"
 #include "tests/game/local_match_fixture.h"
+#include "tests/game/screen_fixture.h"
+#include "tests/support/input.h"
 
 namespace {
 
@@ -226,6 +236,248 @@ TEST_F(LocalMatchTest, QuitLeavesTheScreenInAnyState) {
     // The loop sees the request before its next frame.
     EXPECT_TRUE(qnQuitRequested());
     EXPECT_FALSE(stepLocalMatch());
+}
+
+// Against the computer: the same screen, with its opponent chosen by real
+// clicks on its button, and the computer's moves made on its own thread.
+class ComputerMatchTest : public LocalMatchTest {
+protected:
+    void TearDown() override {
+        LocalMatchTest::TearDown();
+        // The other tests play two at the window.
+        localOpponent = OpponentFriend;
+        waitForThinkersToEnd();
+    }
+
+    void chooseOpponent(Opponent opponent) {
+        for (int i = 0; i < OpponentCount && localOpponent != opponent; i++) {
+            pushClickOnBox(localMatch.opponentButton);
+            step();
+        }
+        ASSERT_EQ(localOpponent, opponent);
+    }
+
+    // Frames until the computer's coin has been played and has come to rest.
+    void untilComputerPlayed() {
+        const uint64_t start = SDL_GetTicks64();
+        while (localMatch.computerThinking || boardView.fallingCoin) {
+            ASSERT_LT(SDL_GetTicks64() - start, 20000u) << "the computer never played";
+            step();
+        }
+    }
+
+    // Frames for the given time, in which nothing may change the board.
+    void framesFor(std::chrono::milliseconds time) {
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < end) step();
+    }
+
+    // Every thinking thread, dropped ones too, ends on its own.
+    static void waitForThinkersToEnd() {
+        const uint64_t start = SDL_GetTicks64();
+        while (runningThinkers() > 0 && SDL_GetTicks64() - start < 10000) SDL_Delay(1);
+        EXPECT_EQ(runningThinkers(), 0) << "a thinking thread never ended";
+    }
+
+    static int count(const std::string& board, char cell) {
+        int n = 0;
+        for (char c : board) n += c == cell;
+        return n;
+    }
+
+    // Every coin lies on the bottom row or on another coin.
+    static void expectCoinsRest(const Board* board) {
+        for (int c = 0; c < BoardColumns; c++)
+            for (int r = 1; r < BoardRows; r++)
+                if (boardCell(board, c, r) != CellEmpty) {
+                    EXPECT_NE(boardCell(board, c, r - 1), CellEmpty) << "a coin floats at " << c << "," << r;
+                }
+    }
+
+    void expectTheComputersTurn() {
+        EXPECT_TRUE(computerToMove());
+        EXPECT_FALSE(playerMayMove());
+        // Under the pointer an arrow shows only itself.
+        for (Box* arrow : boardView.columnArrows) EXPECT_EQ(arrow->hoverTexture, nullptr);
+    }
+};
+
+TEST_F(ComputerMatchTest, TheOpponentButtonMirrorsTheWayOutAndCyclesItsLabels) {
+    const Box* button = localMatch.opponentButton;
+    const Box* back = localMatch.backButton;
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->x, 0.76);
+    EXPECT_EQ(button->y, back->y);
+    EXPECT_EQ(button->w, back->w);
+    EXPECT_EQ(button->h, back->h);
+    EXPECT_EQ(button->z, 28);
+    EXPECT_EQ(button->hoverable, back->hoverable);
+    EXPECT_EQ(button->borderColour, back->borderColour);
+    EXPECT_EQ(button->hoverFillColour, back->hoverFillColour);
+    EXPECT_EQ(button->hoverBorderColour, back->hoverBorderColour);
+    EXPECT_EQ(button->hoverTexture, nullptr);
+    EXPECT_EQ(textureKey(button), "Opponent: Friend");
+
+    const struct {
+        Opponent opponent;
+        const char* label;
+    } cycle[] = {
+        {OpponentEasy, "Opponent: Computer (Easy)"},
+        {OpponentMedium, "Opponent: Computer (Medium)"},
+        {OpponentHard, "Opponent: Computer (Hard)"},
+        {OpponentPerfect, "Opponent: Computer (Perfect)"},
+        {OpponentFriend, "Opponent: Friend"},
+        {OpponentEasy, "Opponent: Computer (Easy)"},
+        {OpponentMedium, "Opponent: Computer (Medium)"},
+        {OpponentHard, "Opponent: Computer (Hard)"},
+    };
+    for (const auto& c : cycle) {
+        pushClickOnBox(localMatch.opponentButton);
+        step();
+        EXPECT_EQ(localOpponent, c.opponent);
+        EXPECT_EQ(textureKey(localMatch.opponentButton), c.label);
+    }
+
+    // The choice is kept for the run of the program, like the score.
+    pushClickOnBox(localMatch.backButton);
+    EXPECT_FALSE(stepLocalMatch());
+    leaveLocalMatch();
+    buildLocalMatch();
+    step();
+    EXPECT_EQ(localOpponent, OpponentHard);
+    EXPECT_EQ(textureKey(localMatch.opponentButton), "Opponent: Computer (Hard)");
+}
+
+TEST_F(ComputerMatchTest, AChangeStartsAFreshBoardAndKeepsTheScore) {
+    const uint32_t red0 = redWins, blue0 = blueWins;
+    playAll("0101010");
+    expectEnded(MatchWon, "Red Wins! (Click to replay.)", red0 + 1, blue0);
+
+    // Over the result: the button lies in front of it and takes the click.
+    pushClickOnBox(localMatch.opponentButton);
+    step();
+    EXPECT_EQ(localOpponent, OpponentEasy);
+    EXPECT_FALSE(localMatch.resultBox->visible);
+    EXPECT_EQ(localMatch.outcome, MatchPlaying);
+    EXPECT_EQ(boardText(localMatch.board), Empty);
+    EXPECT_EQ(boardView.coins.count, 0u);
+    EXPECT_FALSE(localMatch.blueToMove);
+    for (Box* arrow : boardView.columnArrows) EXPECT_TRUE(arrow->visible);
+    expectArrowsShowCoin(false);
+    EXPECT_EQ(redWins, red0 + 1);
+    EXPECT_EQ(blueWins, blue0);
+    EXPECT_EQ(textureKey(localMatch.scoreBox), scoreText());
+
+    // While the computer thinks: its move is dropped and never lands.
+    pushClickOnBox(boardView.columnArrows[3]);
+    step();
+    expectTheComputersTurn();
+    pushClickOnBox(localMatch.opponentButton);
+    step();
+    EXPECT_EQ(localOpponent, OpponentMedium);
+    EXPECT_FALSE(localMatch.computerThinking);
+    EXPECT_TRUE(playerMayMove());
+    expectArrowsShowCoin(false);
+    framesFor(ComputerPause + std::chrono::milliseconds(200));
+    EXPECT_EQ(boardText(localMatch.board), Empty);
+    EXPECT_EQ(boardView.coins.count, 0u);
+    waitForThinkersToEnd();
+}
+
+TEST_F(ComputerMatchTest, TheComputerAnswersWithALegalBlueMoveAfterThePause) {
+    for (Opponent level : {OpponentEasy, OpponentMedium, OpponentHard, OpponentPerfect}) {
+        SCOPED_TRACE(OpponentLabels[level]);
+        ASSERT_NO_FATAL_FAILURE(chooseOpponent(level));
+        ASSERT_EQ(boardText(localMatch.board), Empty);
+        for (const char* red : {"3", "3", "2"}) {
+            const std::string before = boardText(localMatch.board);
+            const auto clicked = std::chrono::steady_clock::now();
+            pushClickOnBox(boardView.columnArrows[*red - '0']);
+            step();
+            const std::string withRed = boardText(localMatch.board);
+            EXPECT_EQ(count(withRed, 'R'), count(before, 'R') + 1);
+            EXPECT_EQ(count(withRed, 'B'), count(before, 'B'));
+            expectTheComputersTurn();
+
+            // Clicks are refused while the computer has the turn.
+            untilLanded();
+            for (int c = 0; c < BoardColumns; c++) pushClickOnBox(boardView.columnArrows[c]);
+            step();
+            EXPECT_EQ(count(boardText(localMatch.board), 'R'), count(withRed, 'R'));
+
+            untilComputerPlayed();
+            EXPECT_GE(std::chrono::steady_clock::now() - clicked, ComputerPause);
+            const std::string after = boardText(localMatch.board);
+            EXPECT_EQ(count(after, 'B'), count(withRed, 'B') + 1);
+            EXPECT_EQ(count(after, 'R'), count(withRed, 'R'));
+            // The coins already played stay where they were.
+            for (size_t i = 0; i < after.size(); i++)
+                if (withRed[i] != '.') {
+                    EXPECT_EQ(after[i], withRed[i]);
+                }
+            expectCoinsRest(localMatch.board);
+            EXPECT_EQ(boardView.coins.count, static_cast<uint64_t>(count(after, 'R') + count(after, 'B')));
+            ASSERT_EQ(localMatch.outcome, MatchPlaying);
+            EXPECT_FALSE(localMatch.blueToMove);
+            EXPECT_TRUE(playerMayMove());
+            expectArrowsShowCoin(false);
+        }
+    }
+}
+
+TEST_F(ComputerMatchTest, AComputerWinCountsForBlueAndAClickReplaysWithRed) {
+    const uint32_t red0 = redWins, blue0 = blueWins;
+    ASSERT_NO_FATAL_FAILURE(chooseOpponent(OpponentPerfect));
+    // Red plays the leftmost column that has room, and loses.
+    for (int moves = 0; localMatch.outcome == MatchPlaying; moves++) {
+        ASSERT_LT(moves, 21) << "red never lost: " << boardText(localMatch.board);
+        int column = 0;
+        while (!boardView.columnArrows[column]->visible) column++;
+        ASSERT_NO_FATAL_FAILURE(play(column));
+        ASSERT_NE(localMatch.outcome, MatchWon) << "red won: " << boardText(localMatch.board);
+        ASSERT_NO_FATAL_FAILURE(untilComputerPlayed());
+    }
+    expectEnded(MatchWon, "Blue Wins! (Click to replay.)", red0, blue0 + 1);
+    EXPECT_TRUE(localMatch.blueToMove);
+    EXPECT_FALSE(playerMayMove());
+
+    pushClick(0.5, 0.5);
+    step();
+    EXPECT_EQ(boardText(localMatch.board), Empty);
+    EXPECT_EQ(localMatch.outcome, MatchPlaying);
+    EXPECT_FALSE(localMatch.blueToMove);
+    EXPECT_TRUE(playerMayMove());
+    play(6);
+    EXPECT_EQ(boardText(localMatch.board), "......R/......./......./......./......./.......");
+    ASSERT_NO_FATAL_FAILURE(untilComputerPlayed());
+    EXPECT_EQ(count(boardText(localMatch.board), 'B'), 1);
+}
+
+TEST_F(ComputerMatchTest, LeavingOrQuittingMidThoughtDropsTheThinkingAndItsThreadEnds) {
+    for (bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quit" : "back");
+        ASSERT_NO_FATAL_FAILURE(chooseOpponent(OpponentPerfect));
+        // The click starts the thinking, and the way out comes in the same
+        // frame, while the thread has barely started.
+        pushClickOnBox(boardView.columnArrows[2]);
+        if (quit) {
+            pushQuit();
+        } else {
+            pushClickOnBox(localMatch.backButton);
+        }
+        if (quit) step();
+        EXPECT_FALSE(stepLocalMatch());
+        EXPECT_TRUE(localMatch.computerThinking);
+        leaveLocalMatch();
+        EXPECT_EQ(localMatch.thinker, nullptr);
+        EXPECT_FALSE(localMatch.computerThinking);
+        waitForThinkersToEnd();
+        qnCancelQuit();
+        buildLocalMatch();
+        step();
+        EXPECT_EQ(boardText(localMatch.board), Empty);
+        EXPECT_EQ(boardView.coins.count, 0u);
+    }
 }
 
 }  // namespace

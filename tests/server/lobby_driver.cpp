@@ -18,8 +18,15 @@ PlayerId LobbyDriver::connect() {
     return id;
 }
 
+PlayerId LobbyDriver::addComputer(const std::string& name) {
+    const PlayerId id = lobbyAddComputer(&lobby, name);
+    if (id) computers.insert(id);
+    deliver();
+    return id;
+}
+
 void LobbyDriver::send(PlayerId id, const Bytes& bytes) {
-    if (!clients.count(id)) return;
+    if (!clients.count(id) && !computers.count(id)) return;
     lobbyReceive(&lobby, id, bytes.data(), bytes.size(), now);
     deliver();
 }
@@ -43,6 +50,7 @@ void LobbyDriver::deliver() {
         switch (o.kind) {
         case OutSend:
             if (clients.count(o.player)) see(o.player, m);
+            else if (toComputer && computers.count(o.player)) toComputer(o.player, m);
             break;
         case OutBroadcast:
             for (auto& [id, view] : clients)

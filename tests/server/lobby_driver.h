@@ -4,6 +4,7 @@
 // client could not make sense of. Used by the unit tests and the fuzz target.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -26,18 +27,25 @@ struct LobbyDriver {
     Lobby lobby;
     double now = 0;
     std::map<PlayerId, ClientView> clients;  // connected, as the host's peer map
-    std::vector<PlayerId> kicked;            // disconnected by the lobby
+    std::set<PlayerId> computers;            // computer players: in the lobby with no peer
+    // Takes the messages for computer players, as the host hands them over
+    // (null: they are dropped).
+    std::function<void(PlayerId, const Bytes&)> toComputer;
+    std::vector<PlayerId> kicked;  // disconnected by the lobby
     std::vector<std::string> log;
     std::string fault;  // first fault a client model saw; empty: none
 
     LobbyDriver();
     PlayerId connect();
+    PlayerId addComputer(const std::string& name);
+    // A message from a client or a computer player.
     void send(PlayerId id, const Bytes& bytes);
     void disconnect(PlayerId id);
     // Takes the messages delivered to id so far.
     std::vector<Bytes> take(PlayerId id);
+    // Delivers what the lobby put out since, after a test drove it directly.
+    void deliver();
 
 private:
-    void deliver();
     void see(PlayerId to, const Bytes& m);
 };

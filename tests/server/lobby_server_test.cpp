@@ -1,14 +1,17 @@
 // The real rowdrop-lobby process on a loopback port, with real ENet clients:
 // announcements, names, invitations, whole matches to every end, rules that
-// ignore bad moves, leaving mid-match, floods, channels, signals, options.
+// ignore bad moves, leaving mid-match, floods, channels, signals, options,
+// and whole matches against its computer players.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "game/protocol.h"
+#include "game/rules.h"
 #include "tests/support/drawn_game.h"
 #include "tests/support/enet_peer.h"
 #include "tests/support/lobby_messages.h"
@@ -313,7 +316,27 @@ const char* const UsageText =
     "  --port N          UDP port to listen on (default 42069; 0 picks a free one)\n"
     "  --address A       address or host name to listen on (default: any)\n"
     "  --max-players N   most players connected at once, 1 to 4095 (default 1024)\n"
+    "  --max-per-address N\n"
+    "                    most connections from one address, established or in\n"
+    "                    their handshake, 0 to 4095 (default 32; 0: no limit)\n"
+    "  --connect-rate R  new connections one address may ask for a second, R at\n"
+    "                    once at most, 0 to 100000 (default 10; 0: no limit)\n"
+    "  --bots LIST       computer players to add, one for each level in LIST\n"
+    "                    (easy, medium, hard or perfect, separated by commas, at\n"
+    "                    most 16; default: none)\n"
+    "  --bot-delay MS    the computer players' pause before they accept an\n"
+    "                    invitation and before each move, 0 to 10000 milliseconds\n"
+    "                    (default 500)\n"
     "  --help            show this text\n"
+    "\n"
+    "Connection requests over a limit are dropped unanswered. At most a quarter\n"
+    "of --max-players may be in their handshake at once (with a per-address\n"
+    "limit, at most half of them from one address); a handshake not done\n"
+    "within 5 seconds is given up.\n"
+    "\n"
+    "Computer players join before anyone connects, so they hold the lowest ids.\n"
+    "They never invite anyone; a free one accepts every invitation, one match\n"
+    "at a time, and plays blue. They take no place of --max-players.\n"
     "\n"
     "Logs one line per event on standard output. SIGINT or SIGTERM disconnects\n"
     "every player and exits with code 0.\n";
@@ -335,6 +358,22 @@ TEST(LobbyServerOptions, HelpBadOptionsAndBusyPort) {
         {{"--colour", "red"}, "unknown option --colour"},
         {{"--port=abc"}, "--port takes a number from 0 to 65535, not \"abc\""},
         {{"--address="}, "--address needs a value"},
+        {{"--max-per-address", "-1"}, "--max-per-address takes a number from 0 to 4095, not \"-1\""},
+        {{"--max-per-address=4096"}, "--max-per-address takes a number from 0 to 4095, not \"4096\""},
+        {{"--connect-rate", "2.5"}, "--connect-rate takes a number from 0 to 100000, not \"2.5\""},
+        {{"--connect-rate=100001"}, "--connect-rate takes a number from 0 to 100000, not \"100001\""},
+        {{"--connect-rate"}, "--connect-rate needs a value"},
+        {{"--bots", "expert"}, "--bots: unknown level \"expert\" (easy, medium, hard or perfect)"},
+        {{"--bots=easy,perfekt"}, "--bots: unknown level \"perfekt\" (easy, medium, hard or perfect)"},
+        {{"--bots", "easy,,hard"}, "--bots: an empty level in \"easy,,hard\" (easy, medium, hard or perfect)"},
+        {{"--bots", "easy,"}, "--bots: an empty level in \"easy,\" (easy, medium, hard or perfect)"},
+        {{"--bots="}, "--bots needs a value"},
+        {{"--bots"}, "--bots needs a value"},
+        {{"--bots", "easy,easy,easy,easy,easy,easy,easy,easy,easy,easy,easy,easy,easy,easy,easy,easy,easy"},
+         "--bots takes at most 16 levels, not 17"},
+        {{"--bot-delay", "-1"}, "--bot-delay takes a number from 0 to 10000, not \"-1\""},
+        {{"--bot-delay=10001"}, "--bot-delay takes a number from 0 to 10000, not \"10001\""},
+        {{"--bot-delay", "0.5"}, "--bot-delay takes a number from 0 to 10000, not \"0.5\""},
     };
     for (const BadCommandLine& c : bad) {
         std::vector<std::string> argv = {lobbyServerPath()};
@@ -366,7 +405,39 @@ TEST(LobbyServerOptions, MaxPlayersIsHeld) {
     EXPECT_NE(server.log().find("at most 2 players"), std::string::npos);
 }
 
-TEST_F(LobbyServerTest, NewcomerToABigLobbyHearsOfEveryoneInOrder) {
+TEST(LobbyServerOptions, MaxPerAddressIsHeld) {
+    LobbyServer server;
+    ASSERT_TRUE(server.start({"--max-per-address", "2"}));
+    TestClient a, b, c, other;
+    ASSERT_TRUE(a.connect(server.port));
+    ASSERT_TRUE(b.connect(server.port));
+    // A third from the same address goes unanswered; another address is
+    // served as before.
+    c.enetTimeoutMs = 2000;
+    EXPECT_FALSE(c.connect(server.port, "127.0.0.1", 4, 60));
+    other.sourceAddress = "127.0.0.3";
+    ASSERT_TRUE(other.connect(server.port));
+    EXPECT_TRUE(server.waitForLog("join #3 from 127.0.0.3:")) << server.log();
+    // A place given back is a place to take.
+    ASSERT_TRUE(a.disconnect());
+    TestClient d;
+    EXPECT_TRUE(d.connect(server.port));
+    const std::string log = server.log();
+    const std::string refused = "Z dropping connection requests from 127.0.0.1: at its limit of 2 connections";
+    EXPECT_NE(log.find(refused), std::string::npos) << log;
+    EXPECT_EQ(log.find(refused), log.rfind(refused)) << log;
+}
+
+// Hundreds of players from this machine's one address, joining as fast as
+// they can: the per-address limits are off.
+class BigLobbyTest : public LobbyServerTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start({"--max-per-address", "0", "--connect-rate", "0"})) << server.log();
+    }
+};
+
+TEST_F(BigLobbyTest, NewcomerToABigLobbyHearsOfEveryoneInOrder) {
     // Enough players that the newcomer's announcements exceed what the
     // server hands ENet at once and go out in step with acknowledgements.
     std::vector<std::unique_ptr<TestClient>> crowd;
@@ -398,4 +469,101 @@ TEST_F(LobbyServerTest, NewcomerToABigLobbyHearsOfEveryoneInOrder) {
         ASSERT_FALSE(seen.empty());
         EXPECT_EQ(seen.back(), J(401));
     }
+}
+
+TEST(LobbyComputerPlayers, HoldTheFirstIdsInListOrder) {
+    LobbyServer server;
+    ASSERT_TRUE(server.start({"--bots", "EASY,medium,Hard,perfect,Perfect"})) << server.child.err();
+    TestClient c;
+    ASSERT_TRUE(c.connect(server.port));
+    const char* const names[] = {"Easy", "Medium", "Hard", "Perfect", "Perfect"};
+    V expected;
+    for (PlayerId id = 1; id <= 5; id++)
+        expected.insert(expected.end(), {J(id), N(id, std::string("Computer (") + names[id - 1] + ")"), S(id, false)});
+    EXPECT_EQ(nextMessages(c, expected.size()), expected);
+    EXPECT_TRUE(server.waitForLog("join #6 from 127.0.0.1:"));
+    const std::string log = server.log();
+    EXPECT_NE(log.find("join #1: computer player \"Computer (Easy)\""), std::string::npos) << log;
+    EXPECT_NE(log.find("5 computer players, pausing 500 ms"), std::string::npos) << log;
+}
+
+// A real client plays whole matches against the real server's Perfect
+// computer player, with no pause: random legal moves for red, checked coin
+// by coin against its own copy of the board.
+class LobbyComputerMatch : public LobbyServerTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start({"--bots", "perfect", "--bot-delay", "0"})) << server.child.err();
+    }
+
+    // Reads one coin, checks it falls where the rules say and applies it;
+    // then the next message, which is returned.
+    std::string coinThenNext(TestClient& c, Board* board, bool blue, int column) {
+        const V got = nextMessages(c, 2);
+        if (got.size() != 2) return "(nothing)";
+        const Bytes coin = fromHex(got[0]);
+        EXPECT_EQ(coin.size(), 4u) << got[0];
+        if (coin.size() != 4 || coin[0] != MsgCoinPlaced) return "(no coin)";
+        if (column >= 0) {
+            EXPECT_EQ(static_cast<int>(coin[1]), column);
+        }
+        EXPECT_EQ(static_cast<int>(coin[2]), lowestEmptyRow(board, coin[1])) << got[0];
+        EXPECT_EQ(coin[3] != 0, blue) << got[0];
+        const int row = dropIntoColumn(board, coin[1], blue ? CellBlue : CellRed);
+        if (row >= 0 && checkWin(board, coin[1], row, blue ? CellBlue : CellRed)) {
+            EXPECT_EQ(got[1], End(blue ? ResultBlueWins : ResultRedWins));
+        }
+        return got[1];
+    }
+
+    // Red's random moves until the match ends; returns the MsgMatchEnd.
+    std::string playAsRed(TestClient& c, std::mt19937* rng) {
+        Board board;
+        for (int move = 0; move < BoardCells; move += 2) {
+            std::vector<int> free;
+            for (int col = 0; col < BoardColumns; col++)
+                if (lowestEmptyRow(&board, col) >= 0) free.push_back(col);
+            const int column = free[(*rng)() % free.size()];
+            // At most 16 messages a second: well within the message budget.
+            NetEndpoint::waitUntil([] { return false; }, 0.06);
+            c.send(drop(column));
+            std::string next = coinThenNext(c, &board, false, column);
+            if (next != Turn(true)) return next;
+            next = coinThenNext(c, &board, true, -1);
+            if (next != Turn(false)) return next;
+        }
+        return "(no end)";
+    }
+};
+
+TEST_F(LobbyComputerMatch, PerfectWinsWholeMatchesAndIsFreeAgain) {
+    TestClient player, watcher;
+    ASSERT_TRUE(player.connect(server.port));
+    const V computer = {J(1), N(1, "Computer (Perfect)"), S(1, false)};
+    EXPECT_EQ(nextMessages(player, 3), computer);
+    ASSERT_TRUE(watcher.connect(server.port));
+    const V seen = nextMessages(watcher, 6);
+    ASSERT_EQ(seen.size(), 6u);
+    const PlayerId me = idIn(seen[3]);
+    EXPECT_EQ(seen, (V{computer[0], computer[1], computer[2], J(me), N(me), S(me, false)}));
+    EXPECT_EQ(nextMessages(player, 1), V{J(me + 1)});
+    std::mt19937 rng(1414);
+    for (int match = 0; match < 2; match++) {
+        SCOPED_TRACE(match);
+        player.send(invite(1));
+        EXPECT_EQ(nextMessages(player, 3), (V{Start(false, 1), Turn(false), S(1, true)}));
+        EXPECT_EQ(nextMessages(watcher, 2), (V{S(me, true), S(1, true)}));
+        EXPECT_EQ(playAsRed(player, &rng), End(ResultBlueWins));
+        // Free again: everyone hears it, and it can be invited again.
+        EXPECT_EQ(nextMessages(player, 1), V{S(1, false)});
+        EXPECT_EQ(nextMessages(watcher, 2), (V{S(me, false), S(1, false)}));
+    }
+    EXPECT_EQ(player.pending() + watcher.pending(), 0u);
+    const std::string log = server.log();
+    const std::string match = "match #" + std::to_string(me) + " (red) vs #1 (blue) starts";
+    EXPECT_NE(log.find(match), log.rfind(match)) << "two matches started: " << log;
+    EXPECT_NE(log.find("invite #" + std::to_string(me) + " -> #1"), std::string::npos);
+    EXPECT_NE(log.find("match #" + std::to_string(me) + " vs #1 ends after"), std::string::npos);
+    EXPECT_EQ(log.find("invite #1 ->"), std::string::npos) << "a computer player never invites";
+    EXPECT_EQ(log.find("ignored from #1"), std::string::npos) << log;
 }

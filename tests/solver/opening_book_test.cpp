@@ -46,8 +46,14 @@ TEST(OpeningBook, EveryLineIsBluesLegalReply) {
         ASSERT_TRUE(findBookMove(p, &m)) << moves;
         EXPECT_EQ(m.column, line.reply - 1) << moves;
         EXPECT_EQ(m.score, line.score) << moves;
+        // A position that is its own mirror image (147: red on both edges)
+        // has two equally good replies, and the book may give either.
         ASSERT_TRUE(findBookMove(parsed(mirrored(moves)), &m)) << moves;
-        EXPECT_EQ(m.column, BoardColumns - line.reply) << moves;
+        if (positionKey(p) == mirrorBits(positionKey(p))) {
+            EXPECT_TRUE(m.column == line.reply - 1 || m.column == BoardColumns - line.reply) << moves;
+        } else {
+            EXPECT_EQ(m.column, BoardColumns - line.reply) << moves;
+        }
     }
 }
 

@@ -62,7 +62,7 @@ TEST(Position, WinningColumnsAgreeWithTheRules) {
         const Position p = parsed(moves);
         Board board{};
         for (size_t i = 0; i < moves.size(); i++) dropIntoColumn(&board, moves[i] - '1', i % 2 ? CellBlue : CellRed);
-        const uint8_t mover = moves.size() % 2 ? CellBlue : CellRed;
+        const Cell mover = moves.size() % 2 ? CellBlue : CellRed;
         for (int c = 0; c < BoardColumns; c++) {
             ASSERT_EQ(canPlayColumn(p, c), lowestEmptyRow(&board, c) >= 0) << moves << " column " << c;
             if (!canPlayColumn(p, c)) continue;

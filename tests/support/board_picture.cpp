@@ -94,6 +94,15 @@ bool buttonShown(const Picture& p, double x, double y, double w) {
 
 bool mainMenuShown(const Picture& p) { return buttonShown(p, 0.375, 0.76, 0.25); }
 
+bool menuFilesShown(const Picture& p) {
+    const WindowGeometry g = geometryOf(p);
+    const int x0 = g.px(0.3), y0 = g.py(0.22), x1 = g.px(0.7), y1 = g.py(0.30);
+    const int banner = (x1 - x0) * (y1 - y0);
+    return p.count(x0, y0, x1, y1, isArrowGold) > banner / 20 && p.count(x0, y0, x1, y1, isRed) > banner / 400 &&
+           p.count(x0, y0, x1, y1, isBlue) > banner / 400 &&
+           p.count(g.px(0.375) + 2, g.py(0.76) + 2, g.px(0.625) - 2, g.py(0.81) - 2, isWhite) > 20;
+}
+
 bool resultShown(const Picture& p) {
     const WindowGeometry g = geometryOf(p);
     return p.count(0, g.py(0.4), g.squeezedX(0.05) - 10, g.py(0.6), isWhite) > 300 * g.height / 720;

@@ -52,5 +52,9 @@ bool boardShownAtAll(const Picture& p);
 bool buttonShown(const Picture& p, double x, double y, double w);
 // The main menu's "Exit" button.
 bool mainMenuShown(const Picture& p);
+// The main menu as drawn from the game's files: the title banner (gold
+// letters with a red and a blue coin, from "rd/splash.png") and the white
+// label of "Exit" (rendered with the label font).
+bool menuFilesShown(const Picture& p);
 // A result text across the window: white left of the board.
 bool resultShown(const Picture& p);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <time.h>
@@ -228,10 +229,10 @@ bool typeText(const std::string& text) { return xdotool({"type", "--delay", "30"
 
 bool pressKey(const std::string& keyName) { return xdotool({"key", keyName}); }
 
-bool startGame(Child* child, const std::string& workDir, const std::vector<std::string>& args,
-               const std::vector<std::string>& extraEnv) {
-    std::vector<std::string> argv = {"/usr/bin/nice", "-n", "10", testEnv("ROWDROP_RUN_DIR") + "/rowdrop"};
-    argv.insert(argv.end(), args.begin(), args.end());
+bool startProgram(Child* child, const std::vector<std::string>& command, const std::string& workDir,
+                  const std::vector<std::string>& extraEnv) {
+    std::vector<std::string> argv = {"/usr/bin/nice", "-n", "10"};
+    argv.insert(argv.end(), command.begin(), command.end());
     // At exit SDL unloads the GL driver, whose own process-lifetime
     // allocations then show as leaks in an unknown module that no
     // suppression can name. The game's own leaks are left to the in-process
@@ -241,12 +242,27 @@ bool startGame(Child* child, const std::string& workDir, const std::vector<std::
     return child->start(argv, env, workDir);
 }
 
-unsigned long startGameWindow(Child* child, const std::string& workDir, const std::vector<std::string>& args,
-                              const std::vector<std::string>& extraEnv, std::string* startError) {
-    std::vector<std::string> env = {"SDL_VIDEODRIVER=x11"};
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+static std::vector<std::string> builtGame(const std::vector<std::string>& args) {
+    std::vector<std::string> command = {testEnv("ROWDROP_RUN_DIR") + "/rowdrop"};
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+}
+
+bool startGame(Child* child, const std::string& workDir, const std::vector<std::string>& args,
+               const std::vector<std::string>& extraEnv) {
+    return startProgram(child, builtGame(args), workDir, extraEnv);
+}
+
+// The ways a start ends at once when the X server refuses the connection.
+static bool refusedByX(const std::string& err) {
+    return err.find("Could not initialize SDL.") != std::string::npos ||
+           err.find("no display available: cannot open the display") != std::string::npos;
+}
+
+unsigned long startProgramWindow(Child* child, const std::vector<std::string>& command, const std::string& workDir,
+                                 const std::vector<std::string>& extraEnv, std::string* startError) {
     for (int attempt = 0; attempt < 3; attempt++) {
-        if (!startGame(child, workDir, args, env)) return 0;
+        if (!startProgram(child, command, workDir, extraEnv)) return 0;
         unsigned long window = 0;
         waitUntil(
             [&] {
@@ -256,13 +272,48 @@ unsigned long startGameWindow(Child* child, const std::string& workDir, const st
             60, 0.1);
         if (window) return window;
         const ChildResult r = child->wait(10);
-        if (!r.exited || r.err.find("Could not initialize SDL.") == std::string::npos) {
+        if (!r.exited || !refusedByX(r.err)) {
             if (startError) *startError = r.out + r.err;
             return 0;
         }
     }
     if (startError) *startError = "the X server refused the game's connection three times";
     return 0;
+}
+
+unsigned long startGameWindow(Child* child, const std::string& workDir, const std::vector<std::string>& args,
+                              const std::vector<std::string>& extraEnv, std::string* startError) {
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=x11"};
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    return startProgramWindow(child, builtGame(args), workDir, env, startError);
+}
+
+bool windowIcon(unsigned long window, Picture* icon) {
+    XConnection c;
+    if (!c.display) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom property = XInternAtom(c.display, "_NET_WM_ICON", False);
+    if (XGetWindowProperty(c.display, window, property, 0, 1 << 24, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) != Success)
+        return false;
+    // Format 32 comes as longs: width, height, then that many 0xAARRGGBB pixels.
+    const unsigned long* words = reinterpret_cast<const unsigned long*>(data);
+    const bool whole =
+        data && format == 32 && count >= 2 && words[0] > 0 && words[1] > 0 && count - 2 >= words[0] * words[1];
+    if (whole) {
+        icon->width = static_cast<int>(words[0]);
+        icon->height = static_cast<int>(words[1]);
+        icon->pixels.resize(static_cast<size_t>(icon->width) * icon->height);
+        for (size_t i = 0; i < icon->pixels.size(); i++) {
+            const uint32_t argb = static_cast<uint32_t>(words[2 + i]);
+            icon->pixels[i] = (argb & 0xff00ff00u) | (argb >> 16 & 0xff) | (argb & 0xff) << 16;
+        }
+    }
+    if (data) XFree(data);
+    return whole;
 }
 
 std::string screenshotKeepPath(const std::string& name) {

@@ -63,19 +63,32 @@ bool focusAway();
 bool typeText(const std::string& text);
 bool pressKey(const std::string& keyName);
 
-// Starts the build's rowdrop in workDir, at low priority (under Xvfb it
-// runs uncapped and takes a whole core).
+// Starts a build of the game in workDir, at low priority (under Xvfb it
+// runs uncapped and takes a whole core): command is the program and its
+// arguments, with whatever runs it in front (setpriv, to run it as another
+// user).
+bool startProgram(Child* child, const std::vector<std::string>& command, const std::string& workDir,
+                  const std::vector<std::string>& extraEnv = {});
+// The same for the build's rowdrop in its run folder.
 bool startGame(Child* child, const std::string& workDir, const std::vector<std::string>& args = {},
                const std::vector<std::string>& extraEnv = {});
 
-// startGame, then the game's window (0 when none appears). The game is told
-// to use X: should the X server refuse its connection (it does now and then
-// under load), SDL would otherwise fall back to drawing off screen and the
-// game would run without a window. Such a start ends at once ("Could not
-// initialize SDL.") and is tried again, three times at most. *startError
-// gets the standard output and error of a start that failed otherwise.
+// startProgram, then the game's window (0 when none appears). The X server
+// refuses a connection now and then under load; such a start ends at once,
+// with "Could not initialize SDL." when the game is told to use X, or with
+// the game's own "no display" line when it is not, and is tried again, three
+// times at most. *startError gets the standard output and error of a start
+// that failed otherwise.
+unsigned long startProgramWindow(Child* child, const std::vector<std::string>& command, const std::string& workDir,
+                                 const std::vector<std::string>& extraEnv = {}, std::string* startError = nullptr);
+// startProgramWindow for the build's rowdrop, told to use X: otherwise SDL
+// would fall back to drawing off screen when the X server refuses it.
 unsigned long startGameWindow(Child* child, const std::string& workDir, const std::vector<std::string>& args = {},
                               const std::vector<std::string>& extraEnv = {}, std::string* startError = nullptr);
+
+// The icon a window shows, as a window manager reads it (_NET_WM_ICON, the
+// first picture there); false when the window sets none.
+bool windowIcon(unsigned long window, Picture* icon);
 
 // When ROWDROP_SCREENSHOT_DIR is set, a copy of a screenshot is kept there
 // under name (for looking at what a test saw); else "".

@@ -62,7 +62,9 @@ bool NetEndpoint::waitStep(double deadline) {
 }
 
 bool TestClient::connect(uint16_t port, const char* hostName, int channels, double timeoutSeconds) {
-    host_ = enet_host_create(nullptr, 1, static_cast<size_t>(channels), 0, 0);
+    ENetAddress source = {.host = ENET_HOST_ANY, .port = 0};
+    if (!sourceAddress.empty() && enet_address_set_host_ip(&source, sourceAddress.c_str()) != 0) return false;
+    host_ = enet_host_create(sourceAddress.empty() ? nullptr : &source, 1, static_cast<size_t>(channels), 0, 0);
     if (!host_) return false;
     ENetAddress address;
     if (enet_address_set_host(&address, hostName) != 0) return false;

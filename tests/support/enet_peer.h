@@ -48,6 +48,9 @@ public:
     // ENet's peer timeout in milliseconds (0: ENet's own), for tests that
     // expect a connection to fail without waiting ENet's full time.
     uint32_t enetTimeoutMs = 0;
+    // The loopback address to connect from (empty: the system's choice,
+    // 127.0.0.1 for a server on loopback), for tests of per-address limits.
+    std::string sourceAddress;
     // Connects to host:port asking for channels channels; false when the
     // server did not accept within timeoutSeconds.
     bool connect(uint16_t port, const char* hostName = "127.0.0.1", int channels = 4, double timeoutSeconds = 10);

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -158,15 +159,39 @@ std::string testEnv(const char* name, const std::string& fallback) {
     return v && *v ? v : fallback;
 }
 
+// What the game reads among the run folder's top-level entries: all but the
+// programs and the settings files.
+static bool isGameData(const std::filesystem::directory_entry& entry) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string name = entry.path().filename().string();
+    if (name == "settings" || name == "keybinds") return false;
+    const fs::perms p = entry.status(ec).permissions();
+    return !(entry.is_regular_file(ec) && (p & fs::perms::owner_exec) != fs::perms::none);
+}
+
 void linkGameFiles(const std::string& dir) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path run = testEnv("ROWDROP_RUN_DIR");
+    for (const fs::directory_entry& entry : fs::directory_iterator(run, ec))
+        if (isGameData(entry)) fs::create_symlink(entry.path(), fs::path(dir) / entry.path().filename(), ec);
+}
+
+std::vector<std::string> gameDataFiles() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path run = testEnv("ROWDROP_RUN_DIR");
+    std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(run, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name == "settings" || name == "keybinds") continue;
-        const fs::perms p = entry.status(ec).permissions();
-        if (entry.is_regular_file(ec) && (p & fs::perms::owner_exec) != fs::perms::none) continue;
-        fs::create_symlink(entry.path(), fs::path(dir) / name, ec);
+        if (!isGameData(entry)) continue;
+        if (!entry.is_directory(ec)) {
+            names.push_back(entry.path().filename().string());
+            continue;
+        }
+        for (const fs::directory_entry& inner : fs::recursive_directory_iterator(entry.path(), ec))
+            if (inner.is_regular_file(ec)) names.push_back(inner.path().lexically_relative(run).string());
     }
+    std::sort(names.begin(), names.end());
+    return names;
 }

@@ -65,3 +65,7 @@ std::string testEnv(const char* name, const std::string& fallback = "");
 // the programs and the "settings" and "keybinds" files. A game started in
 // dir therefore starts without saved settings.
 void linkGameFiles(const std::string& dir);
+// The same files, walked down into the run folder's own folders: the name
+// of every file the game reads there, relative to it ("rd/splash.png"),
+// sorted.
+std::vector<std::string> gameDataFiles();

@@ -35,6 +35,8 @@ void drawCoin(Image& image, Vec2 centre, float radius, CoinKind kind, float soft
 Image paintArrow(int size);
 Image paintTick(int size, bool up);
 Image paintSpinner(int size);
+// The game's icon, square: the board's face in a gold frame, with coins.
+Image paintIcon(int size);
 // The title banner, 9:1, lettered with the TrueType font at `fontPath`.
 // False (with a message on standard error) when the font cannot be used.
 bool paintSplash(int height, const char* fontPath, Image* out);

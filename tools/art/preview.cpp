@@ -232,7 +232,8 @@ bool save(const Frame& f, const std::string& path) {
 }
 
 // A match in progress: coins behind the frame, one falling, the arrows
-// above with the pointer over one, the score line and the way out.
+// above with the pointer over one, the score line, the way out and the
+// choice of opponent.
 // cornersFirst makes the corners before the other frame pieces: the order
 // of boxes of equal depth is not fixed once boxes come and go.
 Scene boardScene(bool cornersFirst) {
@@ -264,6 +265,7 @@ Scene boardScene(bool cornersFirst) {
     std::snprintf(score, sizeof score, ScoreFormat, 2u, 3u);
     s.boxes.push_back(box(text(score), ScorePlace));
     s.boxes.push_back(button(LocalBackButton));
+    s.boxes.push_back(button(OpponentButton));
     return s;
 }
 
