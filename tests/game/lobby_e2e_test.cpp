@@ -113,6 +113,13 @@ protected:
         park(*p);
         ASSERT_TRUE(p->until(mainMenuShown)) << name << ": the main menu never appeared";
     }
+    // The lobby server, and a and b side by side, pointed at it.
+    void startTwo(LobbyServer* server, Player* a, Player* b) {
+        ASSERT_TRUE(server->start());
+        const std::string host = "127.0.0.1:" + std::to_string(server->port);
+        ASSERT_NO_FATAL_FAILURE(start(a, "a", host, 0, true));
+        ASSERT_NO_FATAL_FAILURE(start(b, "b", host, 960, true));
+    }
     // The pointer below every window (all lie at the top of the screen), so
     // that nothing shows its hover look.
     void park(const Player& p) { ASSERT_TRUE(movePointer(p.window, 20, 1040)); }
@@ -139,11 +146,8 @@ bool bothShow(Player& a, Player& b, const std::string& board) {
 
 TEST_F(LobbyEndToEnd, TwoPlayersMeetRenameInvitePlayToAWinAndOneAbandonsTheNext) {
     LobbyServer server;
-    ASSERT_TRUE(server.start());
-    const std::string host = "127.0.0.1:" + std::to_string(server.port);
     Player a, b;
-    ASSERT_NO_FATAL_FAILURE(start(&a, "a", host, 0, true));
-    ASSERT_NO_FATAL_FAILURE(start(&b, "b", host, 960, true));
+    ASSERT_NO_FATAL_FAILURE(startTwo(&server, &a, &b));
 
     // "Connect to Public Lobby (Online)": a first, so that it is player #1.
     ASSERT_TRUE(a.click(0.5, 0.38));
@@ -246,11 +250,8 @@ TEST_F(LobbyEndToEnd, TwoPlayersMeetRenameInvitePlayToAWinAndOneAbandonsTheNext)
 
 TEST_F(LobbyEndToEnd, KeysTypedIntoTheNameBoxStayThereAndKeysPlayTheMatch) {
     LobbyServer server;
-    ASSERT_TRUE(server.start());
-    const std::string host = "127.0.0.1:" + std::to_string(server.port);
     Player a, b;
-    ASSERT_NO_FATAL_FAILURE(start(&a, "a", host, 0, true));
-    ASSERT_NO_FATAL_FAILURE(start(&b, "b", host, 960, true));
+    ASSERT_NO_FATAL_FAILURE(startTwo(&server, &a, &b));
     ASSERT_TRUE(a.click(0.5, 0.38));
     ASSERT_TRUE(a.until(lobbyShown));
     ASSERT_TRUE(server.waitForLog("join #1"));
