@@ -43,11 +43,15 @@ protected:
         step();
         if (boardView.fallingCoin) {
             EXPECT_EQ(soundsPlayed(landingSound(row)), knocks) << "knocked before landing";
-            if (then < SoundFileCount) EXPECT_EQ(soundsPlayed(then), results) << "the result came before the knock";
+            if (then < SoundFileCount) {
+                EXPECT_EQ(soundsPlayed(then), results) << "the result came before the knock";
+            }
         }
         untilLanded();
         EXPECT_EQ(soundsPlayed(landingSound(row)), knocks + 1);
-        if (then < SoundFileCount) EXPECT_EQ(soundsPlayed(then), results + 1);
+        if (then < SoundFileCount) {
+            EXPECT_EQ(soundsPlayed(then), results + 1);
+        }
     }
 };
 

@@ -788,7 +788,9 @@ TEST_F(LobbySoundsTest, AnInvitationAMatchStartAndEachResultHaveTheirSound) {
     // The result that comes with the last coin waits for its knock.
     const int wins = soundsPlayed(SoundWin), knocks = soundsPlayed(SoundLand1);
     deliver({Start(false, 2), Coin(0, 0, false), End(1)});
-    if (boardView.fallingCoin) EXPECT_EQ(soundsPlayed(SoundWin), wins);
+    if (boardView.fallingCoin) {
+        EXPECT_EQ(soundsPlayed(SoundWin), wins);
+    }
     ASSERT_TRUE(stepUntil([] { return boardView.fallingCoin == nullptr; }));
     EXPECT_EQ(soundsPlayed(SoundLand1), knocks + 1);
     EXPECT_EQ(soundsPlayed(SoundWin), wins + 1);
