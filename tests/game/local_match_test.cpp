@@ -14,6 +14,7 @@
 #include "engine/ui/texture.h"
 #include "game/board_view.h"
 #include "game/local_match.h"
+#include "game/local_undo.h"
 #include "game/thinker.h"
 #include "tests/game/local_match_fixture.h"
 #include "tests/game/screen_fixture.h"
@@ -478,6 +479,40 @@ TEST_F(ComputerMatchTest, LeavingOrQuittingMidThoughtDropsTheThinkingAndItsThrea
         EXPECT_EQ(boardText(localMatch.board), Empty);
         EXPECT_EQ(boardView.coins.count, 0u);
     }
+}
+
+TEST_F(ComputerMatchTest, UndoTakesBackThePlayersMoveAndTheComputersReplyOrItsThinking) {
+    ASSERT_NO_FATAL_FAILURE(chooseOpponent(OpponentEasy));
+    // While the computer still thinks, the player's move goes back and the
+    // reply it was thinking about never comes.
+    pushClickOnBox(boardView.columnArrows[3]);
+    step();
+    untilLanded();
+    ASSERT_TRUE(localMatch.computerThinking);
+    undoLocalMove();
+    EXPECT_EQ(boardText(localMatch.board), Empty);
+    EXPECT_FALSE(localMatch.computerThinking);
+    EXPECT_TRUE(playerMayMove());
+    expectArrowsShowCoin(false);
+    framesFor(2 * ComputerPause);
+    EXPECT_EQ(boardText(localMatch.board), Empty) << "the dropped reply was played";
+
+    // Once it has replied, its reply and the player's move go back together,
+    // and it answers the next move as before.
+    pushClickOnBox(boardView.columnArrows[2]);
+    step();
+    ASSERT_NO_FATAL_FAILURE(untilComputerPlayed());
+    ASSERT_EQ(count(boardText(localMatch.board), 'B'), 1);
+    undoLocalMove();
+    EXPECT_EQ(boardText(localMatch.board), Empty);
+    EXPECT_EQ(boardView.coins.count, 0u);
+    EXPECT_FALSE(localMatch.blueToMove);
+    EXPECT_TRUE(playerMayMove());
+    pushClickOnBox(boardView.columnArrows[4]);
+    step();
+    ASSERT_NO_FATAL_FAILURE(untilComputerPlayed());
+    EXPECT_EQ(count(boardText(localMatch.board), 'R'), 1);
+    EXPECT_EQ(count(boardText(localMatch.board), 'B'), 1);
 }
 
 }  // namespace
