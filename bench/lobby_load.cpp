@@ -38,8 +38,8 @@
 #include <string>
 #include <vector>
 
-#include "game/protocol.h"
-#include "game/rules.h"
+#include "protocol/messages.h"
+#include "rules/board.h"
 #include "server/options.h"
 
 namespace {

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "game/computer_player.h"
-#include "game/opening_book.h"
-#include "game/position.h"
-#include "game/solver.h"
+#include "ai/computer_player.h"
+#include "ai/opening_book.h"
+#include "ai/solver.h"
+#include "rules/position.h"
 
 namespace {
 

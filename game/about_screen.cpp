@@ -8,9 +8,9 @@
 #endif
 
 #include "engine/ui/box.h"
-#include "game/look.h"
-#include "game/menu_button.h"
-#include "game/screen.h"
+#include "game/ui/look_box.h"
+#include "game/ui/menu_button.h"
+#include "game/ui/screen.h"
 
 static uint8_t backFlag = 0;
 

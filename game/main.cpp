@@ -3,17 +3,17 @@
 #include <chrono>
 #include <thread>
 
+#include "ai/thinker.h"
 #include "engine/addons/opts/opts.h"
 #include "engine/addons/scroll/scroll.h"
 #include "engine/core/app.h"
-#include "game/board_keys.h"
-#include "game/display.h"
-#include "game/entry.h"
-#include "game/folders.h"
-#include "game/look.h"
+#include "game/board/board_keys.h"
+#include "game/board/sounds.h"
 #include "game/main_menu.h"
-#include "game/sounds.h"
-#include "game/thinker.h"
+#include "game/platform/display.h"
+#include "game/platform/entry.h"
+#include "game/platform/folders.h"
+#include "game/ui/look.h"
 
 int main(int argc, char** argv) {
     lobbyHost = lobbyHostFromArguments(argc, argv);

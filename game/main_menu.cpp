@@ -5,11 +5,11 @@
 #include "engine/ui/box.h"
 #include "engine/ui/texture.h"
 #include "game/about_screen.h"
-#include "game/lobby_screen.h"
-#include "game/local_match.h"
-#include "game/look.h"
-#include "game/menu_button.h"
-#include "game/screen.h"
+#include "game/lobby/lobby_screen.h"
+#include "game/local/local_match.h"
+#include "game/ui/look_box.h"
+#include "game/ui/menu_button.h"
+#include "game/ui/screen.h"
 
 MenuChoice menuChoice = MenuNone;
 

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "game/computer_player.h"
-#include "game/protocol.h"
-#include "game/rules.h"
-#include "game/thinker.h"
+#include "ai/computer_player.h"
+#include "ai/thinker.h"
+#include "protocol/messages.h"
+#include "rules/board.h"
 #include "server/lobby.h"
 
 // Its shown name: "Computer (Easy)", "Computer (Perfect)".

@@ -11,8 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "game/protocol.h"
-#include "game/rules.h"
+#include "protocol/messages.h"
+#include "rules/board.h"
 #include "server/names.h"
 
 // The longest message the lobby sends: a MsgPlayerName with the longest name.

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/computer_player.h"
-#include "game/protocol.h"
+#include "ai/computer_player.h"
+#include "protocol/messages.h"
 #include "server/admission.h"
 
 constexpr int LobbyMaxPeers = ENET_PROTOCOL_MAXIMUM_PEER_ID;  // the most peers one ENet host takes

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/protocol.h"
+#include "protocol/messages.h"
 #include "server/names.h"
 
 // Visible outside this file, so that the handlers' reads are kept.

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "game/protocol.h"
+#include "protocol/messages.h"
 #include "server/lobby.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/server/lobby_driver.h"

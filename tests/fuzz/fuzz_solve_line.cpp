@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/solver.h"
+#include "ai/solver.h"
 #include "tools/solve/solve_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/file_bytes.h"
+#include "tests/engine/core/file_bytes.h"
 #include "tests/support/board_picture.h"
 #include "tests/support/desktop.h"
 #include "tests/support/game_window.h"

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "engine/audio/sound_source.h"
-#include "tests/core/file_bytes.h"
+#include "game/ui/sound_files.h"
+#include "tests/engine/core/file_bytes.h"
 #include "tests/support/audio_files.h"
 #include "tests/support/board_picture.h"
 #include "tests/support/desktop.h"
 #include "tests/support/game_window.h"
 #include "tests/support/process.h"
-#include "tools/sound/sound_files.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "engine/core/app.h"
 #include "engine/ui/box.h"
 #include "engine/ui/texture.h"
-#include "game/rules.h"
-#include "tests/game/sound_count.h"
+#include "rules/board.h"
+#include "tests/game/board/sound_count.h"
 #include "tests/support/engine_main.h"
 #include "tests/support/process.h"
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/protocol.h"
+#include "protocol/messages.h"
 #include "server/bots.h"
 #include "tests/server/lobby_driver.h"
 #include "tests/support/lobby_messages.h"

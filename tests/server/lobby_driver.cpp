@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "game/protocol.h"
+#include "protocol/messages.h"
 
 static void keepLine(void* user, const char* line) { static_cast<LobbyDriver*>(user)->log.push_back(line); }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/rules.h"
+#include "rules/board.h"
 #include "server/lobby.h"
 
 using Bytes = std::vector<uint8_t>;

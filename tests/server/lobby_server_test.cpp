@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "game/protocol.h"
-#include "game/rules.h"
+#include "protocol/messages.h"
+#include "rules/board.h"
 #include "tests/support/drawn_game.h"
 #include "tests/support/enet_peer.h"
 #include "tests/support/lobby_messages.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/protocol.h"
+#include "protocol/messages.h"
 #include "tests/server/lobby_driver.h"
 #include "tests/support/drawn_game.h"
 #include "tests/support/lobby_messages.h"

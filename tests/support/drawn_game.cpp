@@ -1,6 +1,6 @@
 #include "tests/support/drawn_game.h"
 
-#include "game/rules.h"
+#include "rules/board.h"
 
 // Pairs of columns alternate colour, and every row flips the pattern: no
 // row, column or diagonal has three of a colour in a row.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/protocol.h"
+#include "protocol/messages.h"
 
 using Bytes = std::vector<uint8_t>;
 

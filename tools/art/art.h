@@ -6,7 +6,7 @@
 // avoided: a one-pixel ramp would alias when the texture is shrunk.
 #pragma once
 
-#include "game/look.h"
+#include "game/ui/look.h"
 #include "tools/art/raster.h"
 
 // Shared look: the board's face, the gold the game outlines the frame's

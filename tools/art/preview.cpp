@@ -24,7 +24,7 @@
 #include "engine/ui/box.h"
 #include "engine/ui/geometry.h"
 #include "engine/ui/texture.h"
-#include "game/look.h"
+#include "game/ui/look_box.h"
 
 namespace {
 

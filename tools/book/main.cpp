@@ -1,5 +1,5 @@
 // rowdrop-book: works out the opening book of blue's replies with the
-// solver and writes it as game/opening_book_data.inc. Resumable: it appends,
+// solver and writes it as ai/opening_book_data.inc. Resumable: it appends,
 // and a restart skips every position already written.
 #include <time.h>
 
@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "game/heuristic_search.h"
-#include "game/position.h"
-#include "game/solver.h"
+#include "ai/heuristic_search.h"
+#include "ai/solver.h"
+#include "rules/position.h"
 
 namespace {
 
 const char* const Usage =
     "Usage: rowdrop-book [options] FILE\n"
     "Works out blue's replies for the opening book with the solver and appends\n"
-    "them to FILE (game/opening_book_data.inc), one line per position:\n"
+    "them to FILE (ai/opening_book_data.inc), one line per position:\n"
     "  {\"columns played\", reply column, score, exact},\n"
     "The book holds every position with up to --depth coins that red can reach\n"
     "against a blue following the book, mirror images once, and beyond that\n"

@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string>
 
-#include "game/solver.h"
+#include "ai/solver.h"
 #include "tools/solve/solve_line.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "tools/solve/solve_line.h"
 
-#include "game/opening_book.h"
+#include "ai/opening_book.h"
 
 PositionLine readPositionLine(std::string_view line) {
     PositionLine r;

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "game/position.h"
-#include "game/solver.h"
+#include "ai/solver.h"
+#include "rules/position.h"
 
 // A line as read: one '\r' at its end is dropped (text written on Windows).
 // valid when it holds only the digits '1' to '7', no column gets a seventh

@@ -1,16 +1,16 @@
 // rowdrop-sound OUTPUT_DIR
 //
 // Synthesises every sound the game plays and writes them as Ogg Vorbis under
-// OUTPUT_DIR (the names of tools/sound/sound_files.h; what each one is, in
+// OUTPUT_DIR (the names of game/ui/sound_files.h; what each one is, in
 // tools/sound/sounds.h), all or nothing.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "game/ui/sound_files.h"
 #include "tools/common/file_set.h"
 #include "tools/sound/ogg_writer.h"
-#include "tools/sound/sound_files.h"
 #include "tools/sound/sounds.h"
 
 // High enough that Vorbis keeps the knock's attack crisp; the files stay a

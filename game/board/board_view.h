@@ -1,0 +1,63 @@
+// What every match screen shows of the board: the frame, the seven column
+// arrows, the coin boxes and the one coin that falls. The local match and
+// the online match both use it; neither keeps rules here. Where each piece
+// goes is the look's (game/look.h).
+#pragma once
+#include "engine/base/list.h"
+#include "game/ui/look.h"
+#include "rules/board.h"
+
+struct Box;
+
+// The board's boxes while a match screen shows them.
+struct BoardView {
+    // Every coin box on the board ("Coins": no index field, unordered).
+    List coins = qnListMake("Coins", NoIndexField, false, 8, true);
+    // The coin that is falling, or null.
+    Box* fallingCoin = nullptr;
+    // The y at which the falling coin stops.
+    double fallTarget = 0.0;
+    // The row of the cell it stops in (0 at the bottom).
+    int fallRow = 0;
+    // One arrow per column, in column order; null while no match screen
+    // has them.
+    Box* columnArrows[BoardColumns] = {};
+    // The frame's pieces in the order of BoardFrame; null while not built.
+    Box* framePieces[FramePieceCount] = {};
+};
+
+extern BoardView boardView;
+
+// The 58 frame pieces of BoardFrame at FrameZ (in front of the coins,
+// which show through the squares' holes).
+void buildBoardFrame();
+void showBoardFrame(bool visible);
+void destroyBoardFrame();
+
+// The seven arrows at the top, each showing the red coin under the pointer
+// and calling onClick when clicked.
+void createColumnArrows(void (*onClick)(Box* arrow));
+void destroyColumnArrows();
+// The column of an arrow, or -1 for any other box.
+int arrowColumn(const Box* arrow);
+// Every arrow shows this coin under the pointer.
+void setArrowsCoin(bool blue);
+// Every arrow shows only itself under the pointer: no coin is offered.
+void clearArrowsCoin();
+void showColumnArrows(bool visible);
+bool anyArrowVisible();
+
+const char* coinImage(bool blue);
+// A coin box above column that falls to row. It becomes the falling coin;
+// a coin still falling comes to rest in its cell at once (and knocks).
+Box* addCoin(int column, int row, bool blue);
+// Destroys every coin box; no coin falls any more. A fresh board: the
+// keyboard's selection goes back to the centre column.
+void clearCoins();
+// Destroys the coin added last (a move taken back), which must not be
+// falling.
+void removeLastCoin();
+// The fall step, once per frame after the frame step: the falling coin moves
+// down by 4 window heights per second of the last frame, and stops exactly
+// at its target, where it knocks.
+void advanceFallingCoin();

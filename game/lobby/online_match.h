@@ -1,0 +1,46 @@
+// An online match, played inside the lobby screen with the lobby server as
+// referee: the client applies no rule itself. It announces the colours,
+// shows the arrows on this client's turns, sends the column clicked, drops
+// the coins the server reports and shows the server's result; a click on
+// the result goes back to the lobby.
+#pragma once
+#include <cstdint>
+
+#include "protocol/messages.h"
+
+struct Box;
+
+struct OnlineMatch {
+    bool playingBlue = false;    // this client's colour, from the last MsgMatchStart
+    Box* resultBox = nullptr;    // covers the window with the result once the match ends
+    Box* matchBanner = nullptr;  // covers the window with the colours as the match starts
+    // Seconds since the banner was last shown; counts from the program's
+    // start while no match has started. Survives leaving the lobby.
+    double bannerTime = 0.0;
+};
+
+extern OnlineMatch onlineMatch;
+
+// Made with the lobby, all invisible: the result box, the board frame, the
+// seven arrows (a click sends the column) and the banner.
+void buildOnlineMatch();
+// Destroys them, and every coin; no coin falls any more.
+void destroyOnlineMatch();
+
+// Once per frame of the lobby, in a match or not: the banner shows for two
+// seconds, then fades, text and field together, over one second.
+void advanceBanner();
+
+// Click on the arrow of a column: sends that column; nothing else changes
+// until the server answers.
+void sendDrop(Box* arrow);
+// Click on the result: an empty board, and the lobby again.
+void returnToLobby(Box* resultBox);
+
+// Handlers of the server's match messages (see LobbyHandlers). A match
+// start naming a player not in the list records only the colour; turns,
+// coins and results outside a match shown on the screen change nothing.
+void handleMatchStart(bool playingBlue, PlayerId opponent);
+void handleTurn(bool blueToMove);
+void handleCoinPlaced(uint8_t column, uint8_t row, bool blue);
+void handleMatchEnd(LobbyResult result);

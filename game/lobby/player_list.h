@@ -1,0 +1,51 @@
+// The lobby's list of players: one entry per player the server announced,
+// in order of announcement, each a row of the lobby's Scroll with the
+// player's name and an invitation button. Only the server's messages add,
+// remove and change entries.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/base/list.h"
+#include "protocol/messages.h"
+
+struct Box;
+struct Scroll;
+
+struct PlayerEntry {
+    PlayerId id = 0;           // the server's number for the player
+    char* name = nullptr;      // owned; "User #<id>" until the server names the player
+    Box* nameBox = nullptr;    // the name in white; half transparent while busy
+    Box* inviteBox = nullptr;  // the invitation button
+    bool busy = false;         // in a match: no invitation can be sent
+    int64_t listIndex = 0;     // kept by Players
+    Box* rowBox = nullptr;     // the entry's row in lobby.scroll
+};
+
+// "Players": ordered, index field listIndex.
+extern List Players;
+
+// A new entry at the end of the list, named "User #<id>", not busy, with
+// "Invite?". A second announcement of an id makes a second entry.
+PlayerEntry* addPlayer(PlayerId id);
+// Frees the entry and its boxes and removes its row from the list.
+void removePlayer(PlayerEntry* entry);
+// The first entry with that id, or null.
+PlayerEntry* findPlayerById(PlayerId id);
+
+// The invitation button's three states.
+void setInviteOffer(Box* inviteBox);     // "Invite?": a click invites the player
+void setInviteSent(Box* inviteBox);      // "Invite Sent": takes no clicks
+void setInviteReceived(Box* inviteBox);  // "Invite Received": a click accepts
+
+// The Scroll's onUpdate: puts each entry's name and button into its row and
+// gives them the row's visibility (the button only while not busy).
+void layoutPlayerRows(Scroll* scroll);
+
+// Handlers of the server's messages about players (see LobbyHandlers).
+// Messages about ids not in the list change nothing.
+void handlePlayerJoined(PlayerId id);
+void handlePlayerLeft(PlayerId id);
+void handlePlayerName(PlayerId id, const uint8_t* name, size_t nameLength);
+void handlePlayerStatus(PlayerId id, bool busy);
+void handleInviteReceived(PlayerId inviter);

@@ -1,5 +1,0 @@
-#include "game/look.h"
-
-#include "engine/ui/texture.h"
-
-Texture* labelText(const char* text, uint32_t colour) { return qnRenderText(text, colour, qnLabelFont()); }

@@ -1,0 +1,80 @@
+// The local match driven through real frames, for the tests of the screen
+// and of the keys that play it: clicks and keys are real SDL events routed
+// by the frame step to the screen's own callbacks.
+#pragma once
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/core/app.h"
+#include "engine/ui/box.h"
+#include "engine/ui/texture.h"
+#include "game/board/board_view.h"
+#include "game/local/local_match.h"
+#include "tests/game/screen_fixture.h"
+#include "tests/support/input.h"
+
+inline const std::string Empty = "......./......./......./......./......./.......";
+
+class LocalMatchTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        buildLocalMatch();
+        ASSERT_TRUE(stepLocalMatch());
+    }
+    void TearDown() override {
+        if (built) leaveLocalMatch();
+        ScreenTest::TearDown();
+    }
+
+    // One frame of the screen, which must go on.
+    void step() { ASSERT_TRUE(stepLocalMatch()); }
+
+    // Frames until no coin falls; the fall takes 0.15 s of frame time.
+    void untilLanded() {
+        const uint64_t start = SDL_GetTicks64();
+        while (boardView.fallingCoin) {
+            ASSERT_LT(SDL_GetTicks64() - start, 20000u) << "the coin never came to rest";
+            step();
+        }
+    }
+
+    // A player's click on a column's arrow, then the coin's whole fall.
+    void play(int column) {
+        pushClickOnBox(boardView.columnArrows[column]);
+        step();
+        untilLanded();
+    }
+    void playAll(const char* columns) {
+        for (const char* c = columns; *c; c++) {
+            ASSERT_NO_FATAL_FAILURE(play(*c - '0'));
+        }
+    }
+
+    static std::string scoreText() {
+        char text[64];
+        std::snprintf(text, sizeof text, "Blue: %u | Red: %u", blueWins, redWins);
+        return text;
+    }
+    static Texture* coin(bool blue) { return qnLoadImage(coinImage(blue)); }
+
+    void expectArrowsShowCoin(bool blue) {
+        for (Box* arrow : boardView.columnArrows) EXPECT_EQ(arrow->hoverTexture, coin(blue));
+    }
+
+    // The match is over: its result covers the window, the counts are as
+    // given and the score line shows them.
+    void expectEnded(MatchOutcome outcome, const char* text, uint32_t red, uint32_t blue) {
+        EXPECT_EQ(localMatch.outcome, outcome);
+        EXPECT_TRUE(localMatch.resultBox->visible);
+        EXPECT_EQ(textureKey(localMatch.resultBox), text);
+        EXPECT_EQ(redWins, red);
+        EXPECT_EQ(blueWins, blue);
+        EXPECT_EQ(textureKey(localMatch.scoreBox), scoreText());
+    }
+
+    bool built = true;
+};
