@@ -7,6 +7,7 @@
 #include "engine/audio/sound.h"
 #include "engine/audio/sound_source.h"
 #include "engine/core/app.h"
+#include "engine/core/engine_state.h"
 #include "engine/ui/box.h"
 #include "engine/ui/texture.h"
 #include "rules/board.h"
@@ -63,3 +64,7 @@ int soundsPlayed(SoundFile file) {
     SDL_UnlockAudio();
     return count;
 }
+
+void pauseSoundCollection() { qnSetGCPeriod(1e9); }
+
+void resumeSoundCollection() { qnSetGCPeriod(EngineState{}.gcPeriod); }

@@ -27,8 +27,10 @@ protected:
         // Loaded once: later runs find them registered.
         EXPECT_LE(qnSoundSources.count, sources + SoundFileCount);
         ASSERT_NO_FATAL_FAILURE(LocalMatchTest::SetUp());
+        pauseSoundCollection();
     }
     void TearDown() override {
+        resumeSoundCollection();
         LocalMatchTest::TearDown();
         stopGameSounds();
         qnCloseAudio();

@@ -9,3 +9,8 @@ void useSilentAudioDevice();
 // Sounds registered on the file's source (playing or ended, until the
 // garbage collection frees them); the game's sounds are never looping.
 int soundsPlayed(SoundFile file);
+// The rolling collection frees Sounds that have ended: a test that outlasts
+// one of its turns (a slow machine) would see a count drop between two
+// looks. Tests that count pause it while they run and resume it after.
+void pauseSoundCollection();
+void resumeSoundCollection();

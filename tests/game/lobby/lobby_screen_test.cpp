@@ -748,8 +748,10 @@ protected:
     void SetUp() override {
         startGameSounds();
         ASSERT_NO_FATAL_FAILURE(LobbyTest::SetUp());
+        pauseSoundCollection();
     }
     void TearDown() override {
+        resumeSoundCollection();
         LobbyTest::TearDown();
         stopGameSounds();
         qnCloseAudio();
