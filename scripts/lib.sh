@@ -1,16 +1,23 @@
-# Shared by scripts/build, scripts/run and scripts/test. Sourced, not run.
+# Shared by scripts/build, scripts/run, scripts/test and scripts/package.
+# Sourced, not run.
 
 root=${root:-$(cd "$(dirname "$0")/.." && pwd)}
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# install_missing_packages [LIST...]: installs whatever Debian package of the
+# lists (files of scripts/, one package per line) is not installed yet;
+# scripts/packages when none is named.
 install_missing_packages() {
+    [ $# -eq 0 ] && set -- packages
     missing=""
-    for p in $(grep -v '^#' "$root/scripts/packages"); do
-        st=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-        case "$st" in
-            *" installed") ;;
-            *) missing="$missing $p" ;;
-        esac
+    for list in "$@"; do
+        for p in $(grep -v '^#' "$root/scripts/$list"); do
+            st=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+            case "$st" in
+                *" installed") ;;
+                *) missing="$missing $p" ;;
+            esac
+        done
     done
     [ -z "$missing" ] && return 0
     echo "Installing:$missing"
@@ -23,13 +30,15 @@ install_missing_packages() {
 }
 
 # configure_and_build DIR BUILD_TYPE "EXTRA CMAKE ARGS" [cmake --build args...]
+# Configures every time, so that the options given hold even in a tree that
+# another script configured otherwise (a configure with a cache is quick),
+# then builds what the remaining arguments ask for (--target ...).
 configure_and_build() {
     dir=$1; type=$2; extra=$3; shift 3
-    # A configure that failed half way leaves a cache but no build files:
-    # configure again until the build files exist.
-    if [ ! -f "$dir/CMakeCache.txt" ] || [ ! -f "$dir/Makefile" ]; then
-        # shellcheck disable=SC2086
-        cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE="$type" $extra || return 1
-    fi
+    # shellcheck disable=SC2086
+    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE="$type" $extra || return 1
     cmake --build "$dir" -j "$jobs" "$@"
 }
+
+# What build/run/ holds: the three programs and every file the game reads.
+run_targets="--target rowdrop_run"
