@@ -124,52 +124,57 @@ void dropNow(Load& L, Bot& b) {
     enet_host_flush(b.peer->host);
 }
 
-// The bot a received message is for, while the protocol's dispatcher runs
-// its handlers: they take no context of their own.
-Load* receiving = nullptr;
-Bot* receiver = nullptr;
+// The handlers' context: the bot a received message is for, in its run.
+struct Hearing {
+    Load* load = nullptr;  // the run the bot is part of
+    Bot* bot = nullptr;    // the bot the message came to
+};
 
-void onPlayerName(PlayerId id, const uint8_t* name, size_t nameLength) {
-    Bot& b = *receiver;
+Load& loadOf(void* context) { return *static_cast<Hearing*>(context)->load; }
+Bot& botOf(void* context) { return *static_cast<Hearing*>(context)->bot; }
+
+void onPlayerName(void* c, PlayerId id, const uint8_t* name, size_t nameLength) {
+    Bot& b = botOf(c);
     if (b.partnerId || nameLength != b.partnerName.size() || memcmp(name, b.partnerName.data(), nameLength) != 0)
         return;
     b.partnerId = id;
     maybeInvite(b);
 }
 
-void onPlayerStatus(PlayerId id, bool busy) {
-    Bot& b = *receiver;
+void onPlayerStatus(void* c, PlayerId id, bool busy) {
+    Bot& b = botOf(c);
     if (id != b.partnerId) return;
     b.partnerBusy = busy;
     if (!busy) b.invited = false;
     maybeInvite(b);
 }
 
-void onInviteReceived(PlayerId inviter) {
-    if (receiver->inMatch) return;
+void onInviteReceived(void* c, PlayerId inviter) {
+    Bot& b = botOf(c);
+    if (b.inMatch) return;
     uint8_t m[LobbyFixedMessageMax];
-    send(*receiver, m, encodeAcceptInvite(m, inviter));
+    send(b, m, encodeAcceptInvite(m, inviter));
 }
 
-void onMatchStart(bool playingBlue, PlayerId) {
-    Bot& b = *receiver;
+void onMatchStart(void* c, bool playingBlue, PlayerId) {
+    Bot& b = botOf(c);
     b.inMatch = true;
     b.blue = playingBlue;
     b.board = {};
     b.dropSentAt = 0;
 }
 
-void onTurn(bool blueToMove) {
-    Load& L = *receiving;
-    Bot& b = *receiver;
+void onTurn(void* c, bool blueToMove) {
+    Load& L = loadOf(c);
+    Bot& b = botOf(c);
     if (!b.inMatch || blueToMove != b.blue) return;
     std::exponential_distribution<double> think(1000.0 / L.o.thinkMs);
     L.timers.push({.at = now() + std::min(think(L.rng), 10 * L.o.thinkMs / 1000), .bot = b.index});
 }
 
-void onCoinPlaced(uint8_t column, uint8_t, bool blue) {
-    Load& L = *receiving;
-    Bot& b = *receiver;
+void onCoinPlaced(void* c, uint8_t column, uint8_t, bool blue) {
+    Load& L = loadOf(c);
+    Bot& b = botOf(c);
     if (!b.inMatch) return;
     dropIntoColumn(&b.board, column, blue ? CellBlue : CellRed);
     if (b.index >= L.o.clients) {
@@ -185,9 +190,9 @@ void onCoinPlaced(uint8_t column, uint8_t, bool blue) {
     b.dropSentAt = 0;
 }
 
-void onMatchEnd(LobbyResult) {
-    Load& L = *receiving;
-    Bot& b = *receiver;
+void onMatchEnd(void* c, LobbyResult) {
+    Load& L = loadOf(c);
+    Bot& b = botOf(c);
     if (!b.inMatch) return;
     b.inMatch = false;
     if (b.inviter && L.measuring) L.stats.matches++;
@@ -206,9 +211,10 @@ const LobbyHandlers BotHandlers = {
 };
 
 void receive(Load& L, Bot& b, const uint8_t* d, size_t size) {
-    receiving = &L;
-    receiver = &b;
-    dispatchLobbyBytes(d, size, &BotHandlers);
+    Hearing hearing{.load = &L, .bot = &b};
+    LobbyHandlers handlers = BotHandlers;
+    handlers.context = &hearing;
+    dispatchLobbyBytes(d, size, &handlers);
 }
 
 void service(Load& L, ENetHost* h) {

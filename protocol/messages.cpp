@@ -140,31 +140,32 @@ bool dispatchLobbyBytes(const uint8_t* m, size_t size, const LobbyHandlers* h) {
     if (!length) return false;
     switch (static_cast<ServerMessageType>(m[0])) {
     case MsgPlayerName:
-        if (h->onPlayerName) h->onPlayerName(readPlayerId(m + 1), size > length ? m + length : nullptr, size - length);
+        if (h->onPlayerName)
+            h->onPlayerName(h->context, readPlayerId(m + 1), size > length ? m + length : nullptr, size - length);
         break;
     case MsgInviteReceived:
-        if (h->onInviteReceived) h->onInviteReceived(readPlayerId(m + 1));
+        if (h->onInviteReceived) h->onInviteReceived(h->context, readPlayerId(m + 1));
         break;
     case MsgPlayerJoined:
-        if (h->onPlayerJoined) h->onPlayerJoined(readPlayerId(m + 1));
+        if (h->onPlayerJoined) h->onPlayerJoined(h->context, readPlayerId(m + 1));
         break;
     case MsgPlayerLeft:
-        if (h->onPlayerLeft) h->onPlayerLeft(readPlayerId(m + 1));
+        if (h->onPlayerLeft) h->onPlayerLeft(h->context, readPlayerId(m + 1));
         break;
     case MsgPlayerStatus:
-        if (h->onPlayerStatus) h->onPlayerStatus(readPlayerId(m + 1), m[5] != 0);
+        if (h->onPlayerStatus) h->onPlayerStatus(h->context, readPlayerId(m + 1), m[5] != 0);
         break;
     case MsgMatchEnd:
-        if (h->onMatchEnd) h->onMatchEnd(static_cast<LobbyResult>(m[1]));
+        if (h->onMatchEnd) h->onMatchEnd(h->context, static_cast<LobbyResult>(m[1]));
         break;
     case MsgTurn:
-        if (h->onTurn) h->onTurn(m[1] != ColourRed);
+        if (h->onTurn) h->onTurn(h->context, m[1] != ColourRed);
         break;
     case MsgCoinPlaced:
-        if (h->onCoinPlaced) h->onCoinPlaced(m[1], m[2], m[3] != ColourRed);
+        if (h->onCoinPlaced) h->onCoinPlaced(h->context, m[1], m[2], m[3] != ColourRed);
         break;
     case MsgMatchStart:
-        if (h->onMatchStart) h->onMatchStart(m[1] != ColourRed, readPlayerId(m + 2));
+        if (h->onMatchStart) h->onMatchStart(h->context, m[1] != ColourRed, readPlayerId(m + 2));
         break;
     }
     return true;

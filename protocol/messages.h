@@ -129,18 +129,20 @@ bool decodeClientMessage(const uint8_t* data, size_t size, ClientMessage* out);
 // Handlers of the server's messages, called with decoded values. A handler
 // left null is skipped. Name bytes point into the message: copy them, never
 // keep the pointer. Colours are decoded (0 red, anything else blue); the
-// result code, column and row are passed on as received.
+// result code, column and row are passed on as received. Every handler gets
+// context first, as it was set: whoever fills the handlers in owns it.
 struct LobbyHandlers {
+    void* context = nullptr;  // handed to every handler; the dispatcher never reads it
     // MsgPlayerName; nameLength 0: no name came.
-    void (*onPlayerName)(PlayerId id, const uint8_t* name, size_t nameLength) = nullptr;
-    void (*onInviteReceived)(PlayerId inviter) = nullptr;                    // MsgInviteReceived
-    void (*onPlayerJoined)(PlayerId id) = nullptr;                           // MsgPlayerJoined
-    void (*onPlayerLeft)(PlayerId id) = nullptr;                             // MsgPlayerLeft
-    void (*onPlayerStatus)(PlayerId id, bool busy) = nullptr;                // MsgPlayerStatus
-    void (*onMatchEnd)(LobbyResult result) = nullptr;                        // MsgMatchEnd
-    void (*onTurn)(bool blueToMove) = nullptr;                               // MsgTurn
-    void (*onCoinPlaced)(uint8_t column, uint8_t row, bool blue) = nullptr;  // MsgCoinPlaced
-    void (*onMatchStart)(bool playingBlue, PlayerId opponent) = nullptr;     // MsgMatchStart
+    void (*onPlayerName)(void* context, PlayerId id, const uint8_t* name, size_t nameLength) = nullptr;
+    void (*onInviteReceived)(void* context, PlayerId inviter) = nullptr;                    // MsgInviteReceived
+    void (*onPlayerJoined)(void* context, PlayerId id) = nullptr;                           // MsgPlayerJoined
+    void (*onPlayerLeft)(void* context, PlayerId id) = nullptr;                             // MsgPlayerLeft
+    void (*onPlayerStatus)(void* context, PlayerId id, bool busy) = nullptr;                // MsgPlayerStatus
+    void (*onMatchEnd)(void* context, LobbyResult result) = nullptr;                        // MsgMatchEnd
+    void (*onTurn)(void* context, bool blueToMove) = nullptr;                               // MsgTurn
+    void (*onCoinPlaced)(void* context, uint8_t column, uint8_t row, bool blue) = nullptr;  // MsgCoinPlaced
+    void (*onMatchStart)(void* context, bool playingBlue, PlayerId opponent) = nullptr;     // MsgMatchStart
 };
 
 // Reads byte 0 of a message from the server and calls the handler of that

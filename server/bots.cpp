@@ -10,11 +10,15 @@ std::string lobbyBotName(ComputerLevel level) { return std::string("Computer (")
 
 namespace {
 
-// The computer player a message is for, and when it came, while the
-// protocol's dispatcher runs its handlers: they take no context of their own.
-LobbyBots* hearingBots = nullptr;
-LobbyBot* hearing = nullptr;
-double hearingAt = 0;
+// The handlers' context: the computer player a message is for, and when it
+// came.
+struct Hearing {
+    LobbyBots* bots = nullptr;  // the players it is one of
+    LobbyBot* bot = nullptr;    // the player the message came to
+    double at = 0;              // the lobby's clock when it came
+};
+
+Hearing& hearingOf(void* context) { return *static_cast<Hearing*>(context); }
 
 // A step of splitmix64: a fresh seed for each move from one running value.
 uint64_t nextSeed(LobbyBots* bots) {
@@ -24,15 +28,16 @@ uint64_t nextSeed(LobbyBots* bots) {
     return z ^ (z >> 31);
 }
 
-void onInviteReceived(PlayerId from) {
+void onInviteReceived(void* context, PlayerId from) {
+    const Hearing& h = hearingOf(context);
     // The lobby sends no invitation to a player in a match; a free one
     // answers after its pause, if the invitation is still open then.
-    if (hearing->inMatch) return;
-    hearing->invitations.push_back({.from = from, .acceptAt = hearingAt + hearingBots->delay});
+    if (h.bot->inMatch) return;
+    h.bot->invitations.push_back({.from = from, .acceptAt = h.at + h.bots->delay});
 }
 
-void onMatchStart(bool playingBlue, PlayerId) {
-    LobbyBot& b = *hearing;
+void onMatchStart(void* context, bool playingBlue, PlayerId) {
+    LobbyBot& b = *hearingOf(context).bot;
     b.inMatch = true;
     b.blue = playingBlue;
     b.board = {};
@@ -41,28 +46,39 @@ void onMatchStart(bool playingBlue, PlayerId) {
     b.invitations.clear();
 }
 
-void onCoinPlaced(uint8_t column, uint8_t, bool blue) {
-    if (hearing->inMatch) dropIntoColumn(&hearing->board, column, blue ? CellBlue : CellRed);
+void onCoinPlaced(void* context, uint8_t column, uint8_t, bool blue) {
+    LobbyBot& b = *hearingOf(context).bot;
+    if (b.inMatch) dropIntoColumn(&b.board, column, blue ? CellBlue : CellRed);
 }
 
-void onTurn(bool blueToMove) {
-    LobbyBot& b = *hearing;
+void onTurn(void* context, bool blueToMove) {
+    const Hearing& h = hearingOf(context);
+    LobbyBot& b = *h.bot;
     if (!b.inMatch || blueToMove != b.blue) return;
     b.thinking = true;
-    b.turnAt = hearingAt;
-    startBoardThinking(&b.thinker, &b.board, b.blue ? CellBlue : CellRed, b.level, nextSeed(hearingBots),
+    b.turnAt = h.at;
+    startBoardThinking(&b.thinker, &b.board, b.blue ? CellBlue : CellRed, b.level, nextSeed(h.bots),
                        computerThinkingTime(b.level));
 }
 
-void onMatchEnd(LobbyResult) {
-    LobbyBot& b = *hearing;
+void onMatchEnd(void* context, LobbyResult) {
+    const Hearing& h = hearingOf(context);
+    LobbyBot& b = *h.bot;
     // The match ended on the opponent's move or departure: the move being
     // thought about is no longer wanted, and its thread ends on its own.
-    if (thinkerBusy(&b.thinker)) hearingBots->stats.dropped++;
+    if (thinkerBusy(&b.thinker)) h.bots->stats.dropped++;
     dropThinking(&b.thinker);
     b.inMatch = false;
     b.thinking = false;
 }
+
+const LobbyHandlers BotHandlers = {
+    .onInviteReceived = onInviteReceived,
+    .onMatchEnd = onMatchEnd,
+    .onTurn = onTurn,
+    .onCoinPlaced = onCoinPlaced,
+    .onMatchStart = onMatchStart,
+};
 
 LobbyBot* findBot(LobbyBots* bots, PlayerId id) {
     for (auto& b : bots->bots)
@@ -122,21 +138,10 @@ bool addLobbyBots(LobbyBots* bots, Lobby* lobby, const std::vector<ComputerLevel
 bool hearLobbyBot(LobbyBots* bots, PlayerId id, const uint8_t* message, size_t size, double now) {
     LobbyBot* b = findBot(bots, id);
     if (!b) return false;
-    static const LobbyHandlers handlers = [] {
-        LobbyHandlers h;
-        h.onInviteReceived = onInviteReceived;
-        h.onMatchStart = onMatchStart;
-        h.onCoinPlaced = onCoinPlaced;
-        h.onTurn = onTurn;
-        h.onMatchEnd = onMatchEnd;
-        return h;
-    }();
-    hearingBots = bots;
-    hearing = b;
-    hearingAt = now;
+    Hearing hearing{.bots = bots, .bot = b, .at = now};
+    LobbyHandlers handlers = BotHandlers;
+    handlers.context = &hearing;
     dispatchLobbyBytes(message, size, &handlers);
-    hearing = nullptr;
-    hearingBots = nullptr;
     return true;
 }
 

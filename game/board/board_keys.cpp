@@ -120,6 +120,15 @@ static void showArrows(Box* hovered) {
     }
 }
 
+// A fresh board: the centre column, no hint.
+static void resetSelection(void* context) {
+    BoardKeys& k = *static_cast<BoardKeys*>(context);
+    k.selected = CentreColumn;
+    k.hinted = -1;
+}
+
+static BoardViewHook freshBoard = {.cleared = resetSelection, .context = &boardKeys};
+
 void startBoardKeys() {
     for (int i = 0; i < BoardBindCount; i++) {
         boardKeys.binds[i] = qnBind(BoardBindNames[i], BoardBindDefaults[i]);
@@ -127,9 +136,11 @@ void startBoardKeys() {
     }
     qnSetKeyPressCallback(fixedKey);
     qnAddPreRenderHook(showArrows);
+    addBoardViewHook(&freshBoard);
 }
 
 void stopBoardKeys() {
+    removeBoardViewHook(&freshBoard);
     qnRemovePreRenderHook(showArrows);
     qnSetKeyPressCallback(nullptr);
     for (KeyBind*& bind : boardKeys.binds) {
@@ -143,17 +154,12 @@ void attachBoardKeys(const BoardKeyHooks& hooks) {
     boardKeys.attached = true;
     boardKeys.arrowTexture = qnLoadImage(ArrowImage);
     boardKeys.selectionShown = false;
-    resetBoardSelection();
+    resetSelection(&boardKeys);
 }
 
 void detachBoardKeys() {
     boardKeys.hooks = {};
     boardKeys.attached = false;
-    boardKeys.hinted = -1;
-}
-
-void resetBoardSelection() {
-    boardKeys.selected = CentreColumn;
     boardKeys.hinted = -1;
 }
 

@@ -50,14 +50,17 @@ struct BoardKeys {
     Texture* arrowTexture = nullptr;          // an arrow's own look, neither selected nor marked
 };
 
+// Lives for the whole run: the binds' actions, the fixed keys and the
+// per-frame look are engine callbacks with no user pointer.
 extern BoardKeys boardKeys;
 
 // Creates the binds (after the engine's own, so that the "keybinds" file
 // keeps its order and appends these), reads the fixed keys and installs the
-// per-frame look of the arrows. After optInit and optInitFramerate.
+// per-frame look of the arrows; every fresh board (board_view.h) brings the
+// selection back to the centre column. After optInit and optInitFramerate.
 void startBoardKeys();
-// Removes the handlers, the fixed keys and the per-frame look; the binds
-// stay. Before optQuit.
+// Removes the handlers, the fixed keys, the per-frame look and the board's
+// hook; the binds stay. Before optQuit.
 void stopBoardKeys();
 
 // The screen showing the board has built its arrows (attach) or is about to
@@ -65,8 +68,6 @@ void stopBoardKeys();
 void attachBoardKeys(const BoardKeyHooks& hooks);
 void detachBoardKeys();
 
-// A fresh board: the centre column, no hint.
-void resetBoardSelection();
 // Marks column for HintSeconds, the way the selection is shown, or until a
 // coin is added or taken back.
 void markHintColumn(int column);

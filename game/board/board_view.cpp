@@ -3,11 +3,28 @@
 #include "engine/core/app.h"
 #include "engine/ui/box.h"
 #include "engine/ui/texture.h"
-#include "game/board/board_keys.h"
-#include "game/board/sounds.h"
 #include "game/ui/look_box.h"
 
 BoardView boardView;
+
+void addBoardViewHook(BoardViewHook* hook) { qnListAdd(&boardView.hooks, hook); }
+void removeBoardViewHook(BoardViewHook* hook) { qnListRemove(&boardView.hooks, hook); }
+
+static void coinRested(int row) {
+    const List& hooks = boardView.hooks;
+    for (uint64_t i = 0; i < hooks.count; i++) {
+        const BoardViewHook* hook = qnListAt<BoardViewHook>(&hooks, i);
+        if (hook->coinRested) hook->coinRested(hook->context, row);
+    }
+}
+
+static void boardCleared() {
+    const List& hooks = boardView.hooks;
+    for (uint64_t i = 0; i < hooks.count; i++) {
+        const BoardViewHook* hook = qnListAt<BoardViewHook>(&hooks, i);
+        if (hook->cleared) hook->cleared(hook->context);
+    }
+}
 
 static Box* createPiece(const char* image, double x, double y, uint8_t z) {
     Box* piece = qnCreateBox(qnLoadImage(image), nullptr);
@@ -87,7 +104,7 @@ Box* addCoin(int column, int row, bool blue) {
     BoardView& v = boardView;
     if (v.fallingCoin) {
         v.fallingCoin->y = v.fallTarget;
-        coinLanded(v.fallRow);
+        coinRested(v.fallRow);
     }
     Box* coin = createPiece(coinImage(blue), boardCellX(column), ArrowY, CoinZ);
     v.fallingCoin = coin;
@@ -102,8 +119,7 @@ static void destroyCoin(void* coin) { qnDestroyBox(static_cast<Box*>(coin)); }
 void clearCoins() {
     qnListClear(&boardView.coins, destroyCoin, true);
     boardView.fallingCoin = nullptr;
-    forgetSoundAfterLanding();
-    resetBoardSelection();
+    boardCleared();
 }
 
 // Coins are appended as they drop, and taking the last one off an unordered
@@ -123,6 +139,6 @@ void advanceFallingCoin() {
     if (!(v.fallingCoin->y < v.fallTarget)) {
         v.fallingCoin->y = v.fallTarget;
         v.fallingCoin = nullptr;
-        coinLanded(v.fallRow);
+        coinRested(v.fallRow);
     }
 }

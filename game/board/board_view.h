@@ -9,6 +9,14 @@
 
 struct Box;
 
+// What the board tells whoever listens (the sounds, the keys), which it
+// knows nothing of. Owned by whoever adds it; either function may be null.
+struct BoardViewHook {
+    void (*coinRested)(void* context, int row) = nullptr;  // a coin came to rest in row (0 at the bottom)
+    void (*cleared)(void* context) = nullptr;              // every coin is gone and none falls: a fresh board
+    void* context = nullptr;                               // handed to both
+};
+
 // The board's boxes while a match screen shows them.
 struct BoardView {
     // Every coin box on the board ("Coins": no index field, unordered).
@@ -24,9 +32,19 @@ struct BoardView {
     Box* columnArrows[BoardColumns] = {};
     // The frame's pieces in the order of BoardFrame; null while not built.
     Box* framePieces[FramePieceCount] = {};
+    // The BoardViewHooks added, called in the order they were added ("Board
+    // View Hooks": no index field, ordered).
+    List hooks = qnListMake("Board View Hooks", NoIndexField, true, 2, true);
 };
 
+// One board for the whole run: the arrows' clicks get only their box, and
+// the keys' per-frame look (an engine hook without a user pointer) reads it.
 extern BoardView boardView;
+
+// From now on the hook hears of every coin that comes to rest and every
+// fresh board, until it is removed. A hook's call adds or removes no hook.
+void addBoardViewHook(BoardViewHook* hook);
+void removeBoardViewHook(BoardViewHook* hook);
 
 // The 58 frame pieces of BoardFrame at FrameZ (in front of the coins,
 // which show through the squares' holes).
@@ -49,15 +67,16 @@ bool anyArrowVisible();
 
 const char* coinImage(bool blue);
 // A coin box above column that falls to row. It becomes the falling coin;
-// a coin still falling comes to rest in its cell at once (and knocks).
+// a coin still falling comes to rest in its cell at once (the hooks hear of
+// it).
 Box* addCoin(int column, int row, bool blue);
 // Destroys every coin box; no coin falls any more. A fresh board: the
-// keyboard's selection goes back to the centre column.
+// hooks hear of it.
 void clearCoins();
 // Destroys the coin added last (a move taken back), which must not be
 // falling.
 void removeLastCoin();
 // The fall step, once per frame after the frame step: the falling coin moves
 // down by 4 window heights per second of the last frame, and stops exactly
-// at its target, where it knocks.
+// at its target, where it comes to rest (the hooks hear of it).
 void advanceFallingCoin();

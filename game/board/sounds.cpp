@@ -43,14 +43,33 @@ static void clickButton(Box* box, uint8_t button) {
     playGameSound(SoundClick);
 }
 
+// The board's falling coin came to rest in row: its knock, and the result
+// that waited for it.
+static void knockCoin(void* context, int row) {
+    GameSounds& sounds = *static_cast<GameSounds*>(context);
+    playGameSound(landingSound(row));
+    if (sounds.waiting) playGameSound(sounds.afterLanding);
+    sounds.waiting = false;
+}
+
+// The board was emptied before its falling coin landed: nothing waits for
+// it any more.
+static void forgetResult(void* context) { static_cast<GameSounds*>(context)->waiting = false; }
+
+static BoardViewHook boardSounds = {.coinRested = knockCoin, .cleared = forgetResult, .context = &gameSounds};
+
 void startGameSounds() {
+    // A result left waiting while nobody heard the board is not played now.
+    gameSounds = {};
     qnOpenAudio(true, SoundBufferSeconds, SoundChannels, SoundRate, AUDIO_S16LSB);
     for (int i = 0; i < SoundFileCount; i++) gameSounds.sources[i] = qnLoadOgg(SoundFileNames[i]);
     qnAddSoundSourceUsedHook(claimGameSound);
     qnSetClickCallback(clickButton);
+    addBoardViewHook(&boardSounds);
 }
 
 void stopGameSounds() {
+    removeBoardViewHook(&boardSounds);
     qnSetClickCallback(nullptr);
     qnRemoveSoundSourceUsedHook(claimGameSound);
     gameSounds = {};
@@ -70,11 +89,3 @@ void playGameSoundAfterLanding(SoundFile file) {
     gameSounds.waiting = true;
     gameSounds.afterLanding = file;
 }
-
-void coinLanded(int row) {
-    playGameSound(landingSound(row));
-    if (gameSounds.waiting) playGameSound(gameSounds.afterLanding);
-    gameSounds.waiting = false;
-}
-
-void forgetSoundAfterLanding() { gameSounds.waiting = false; }

@@ -10,10 +10,11 @@
 #include "game/ui/sound_files.h"
 
 // Opens the audio device, starts loading every sound and installs the
-// button click. After qnInit.
+// button click and the coins' knock on the board (board_view.h). After
+// qnInit.
 void startGameSounds();
 // Lets the sounds go to the garbage collection and removes the button
-// click; qnQuit closes the device. Before qnQuit.
+// click and the knock; qnQuit closes the device. Before qnQuit.
 void stopGameSounds();
 
 // Plays the sound once from its start, over whatever plays already. Nothing
@@ -22,9 +23,3 @@ void playGameSound(SoundFile file);
 // The sound of a result: it waits for the coin that decided the match to
 // land, so that the knock comes first; with no coin falling it plays now.
 void playGameSoundAfterLanding(SoundFile file);
-// The board's falling coin came to rest in row: its knock, and the result
-// that waited for it.
-void coinLanded(int row);
-// The board was emptied before its falling coin landed: nothing waits for
-// it any more.
-void forgetSoundAfterLanding();

@@ -20,7 +20,8 @@ enum LinkState : uint8_t {
 };
 
 // How long starting a connection waits for the name's look-up before
-// leaving it to later services (seconds; 0: always leaves it).
+// leaving it to later services (seconds; 0: always leaves it). A setting for
+// the whole run, which tests change; no visit owns it.
 extern double lobbyResolveWaitSeconds;
 
 struct LobbyConnection {
@@ -29,6 +30,8 @@ struct LobbyConnection {
     bool enetStarted = false;    // ENet was started for this visit and is to be shut down
 };
 
+// One connection at a time for the whole process, ENet started and shut
+// down with it; its tests drive it without a screen to own it.
 extern LobbyConnection lobbyConnection;
 
 // What a service of the host ended on.

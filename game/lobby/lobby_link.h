@@ -17,6 +17,8 @@ struct LobbyLink {
     LobbyHandlers lobbyHandlers = {};
 };
 
+// One link per process: the click callbacks that send (invite, accept,
+// drop) get only their box.
 extern LobbyLink lobbyLink;
 
 // Queues the bytes as one reliable packet to lobbyLink.lobbyPeer on channel 0; ENet

@@ -77,38 +77,25 @@ void commitName(TypingBox* typing) {
     showChosenName();
 }
 
-void showLobby(bool visible) {
-    lobby.scroll->shown = visible ? 1 : 0;
-    scrApplyShown(lobby.scroll);
-    lobby.backButton->visible = visible;
-    lobby.changeNameButton->visible = visible;
-    lobby.nameLabel->visible = visible;
-    lobby.headerLine->visible = visible;
-    if (!visible) {
-        // Keys typed during a match must not go to a name box nobody sees.
-        if (qnActiveTypingBox == lobby.nameTyping) qnDeactivateTypingBox();
-        lobby.nameTyping->box->visible = false;
-    }
-}
-
 static void setHandlers() {
-    LobbyHandlers& handlers = lobbyLink.lobbyHandlers;
-    handlers = {};
-    handlers.onPlayerName = handlePlayerName;
-    handlers.onInviteReceived = handleInviteReceived;
-    handlers.onPlayerJoined = handlePlayerJoined;
-    handlers.onPlayerLeft = handlePlayerLeft;
-    handlers.onPlayerStatus = handlePlayerStatus;
-    handlers.onMatchEnd = handleMatchEnd;
-    handlers.onTurn = handleTurn;
-    handlers.onCoinPlaced = handleCoinPlaced;
-    handlers.onMatchStart = handleMatchStart;
+    lobbyLink.lobbyHandlers = {
+        .context = &lobby,
+        .onPlayerName = handlePlayerName,
+        .onInviteReceived = handleInviteReceived,
+        .onPlayerJoined = handlePlayerJoined,
+        .onPlayerLeft = handlePlayerLeft,
+        .onPlayerStatus = handlePlayerStatus,
+        .onMatchEnd = handleMatchEnd,
+        .onTurn = handleTurn,
+        .onCoinPlaced = handleCoinPlaced,
+        .onMatchStart = handleMatchStart,
+    };
 }
 
 static void buildLobby() {
     destroyConnectingBoxes();
 
-    buildOnlineMatch();
+    buildOnlineMatch(&lobby);
     lobby.inMatch = false;
 
     Box* area = qnCreateBox(nullptr, nullptr);
@@ -155,7 +142,7 @@ static void leaveLobbyShown() {
     qnDestroyBox(lobby.backButton);
     qnDestroyBox(lobby.headerLine);
     qnDestroyBox(lobby.nameLabel);
-    qnListDestroyAll(&Players, [](void* entry) { removePlayer(static_cast<PlayerEntry*>(entry)); });
+    qnListDestroyAll(&Players, [](void* entry) { removePlayer(lobby.scroll, static_cast<PlayerEntry*>(entry)); });
     scrDestroyScroll(lobby.scroll);
     qnDestroyTypingBox(lobby.nameTyping);
     lobbyLink.lobbyHandlers = {};

@@ -9,18 +9,19 @@
 #include "game/board/board_view.h"
 #include "game/board/sounds.h"
 #include "game/lobby/lobby_link.h"
-#include "game/lobby/lobby_screen.h"
+#include "game/lobby/lobby_screen_state.h"
 #include "game/lobby/player_list.h"
 #include "game/ui/look_box.h"
 
 OnlineMatch onlineMatch;
 
-void buildOnlineMatch() {
+void buildOnlineMatch(LobbyScreen* screen) {
     Box* result = qnCreateBox(nullptr, nullptr);
     placeBox(result, OnlineResultPlace);
     result->fillColour = ResultFill;
     result->borderColour = ResultOutline;
     result->onLeftClick = returnToLobby;
+    result->userData = screen;
     result->visible = false;
     onlineMatch.resultBox = result;
 
@@ -68,14 +69,15 @@ void sendDrop(Box* arrow) {
     sendLobbyMessage(message, encodeDropCoin(message, static_cast<uint8_t>(column)));
 }
 
-void returnToLobby(Box*) {
+void returnToLobby(Box* resultBox) {
+    LobbyScreen* screen = lobbyScreenOf(resultBox->userData);
     onlineMatch.resultBox->visible = false;
     clearCoins();
-    lobby.inMatch = false;
+    screen->inMatch = false;
     showBoardFrame(false);
     onlineMatch.matchBanner->visible = false;
     showColumnArrows(false);
-    showLobby(true);
+    showLobby(screen, true);
 }
 
 // "You are BLUE, playing against <name>." in a new allocation: names have no
@@ -87,7 +89,8 @@ static char* bannerText(bool blue, const char* opponent) {
     return text;
 }
 
-void handleMatchStart(bool playingBlue, PlayerId opponent) {
+void handleMatchStart(void* context, bool playingBlue, PlayerId opponent) {
+    LobbyScreen* screen = lobbyScreenOf(context);
     onlineMatch.playingBlue = playingBlue;
     const PlayerEntry* entry = findPlayerById(opponent);
     if (!entry) return;
@@ -106,22 +109,22 @@ void handleMatchStart(bool playingBlue, PlayerId opponent) {
     banner->visible = true;
     onlineMatch.bannerTime = 0.0;
 
-    lobby.inMatch = true;
+    screen->inMatch = true;
     showBoardFrame(true);
-    showLobby(false);
+    showLobby(screen, false);
     // Under the pointer an arrow shows the coin a click would drop; the
     // arrows stay hidden until the server gives this client the turn.
     setArrowsCoin(playingBlue);
     playGameSound(SoundMatchStart);
 }
 
-void handleTurn(bool blueToMove) {
-    if (!lobby.inMatch) return;
+void handleTurn(void* context, bool blueToMove) {
+    if (!lobbyScreenOf(context)->inMatch) return;
     showColumnArrows(blueToMove == onlineMatch.playingBlue);
 }
 
-void handleCoinPlaced(uint8_t column, uint8_t row, bool blue) {
-    if (!lobby.inMatch) return;
+void handleCoinPlaced(void* context, uint8_t column, uint8_t row, bool blue) {
+    if (!lobbyScreenOf(context)->inMatch) return;
     // One coin falls at a time: a coin still falling when the next one is
     // reported comes to rest at its target, its cell, at once (addCoin), so
     // the board always ends up as the server reported it.
@@ -136,8 +139,8 @@ static void playResultSound(LobbyResult result) {
     else playGameSoundAfterLanding((result != ResultRedWins) == onlineMatch.playingBlue ? SoundWin : SoundLoss);
 }
 
-void handleMatchEnd(LobbyResult result) {
-    if (!lobby.inMatch) return;
+void handleMatchEnd(void* context, LobbyResult result) {
+    if (!lobbyScreenOf(context)->inMatch) return;
     onlineMatch.resultBox->texture = labelText(lobbyResultText(result));
     onlineMatch.resultBox->visible = true;
     showColumnArrows(false);

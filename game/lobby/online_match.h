@@ -9,6 +9,7 @@
 #include "protocol/messages.h"
 
 struct Box;
+struct LobbyScreen;
 
 struct OnlineMatch {
     bool playingBlue = false;    // this client's colour, from the last MsgMatchStart
@@ -19,11 +20,13 @@ struct OnlineMatch {
     double bannerTime = 0.0;
 };
 
+// Global because the banner's clock outlives the lobby screen, and the
+// arrows' and the result's clicks get only their box.
 extern OnlineMatch onlineMatch;
 
-// Made with the lobby, all invisible: the result box, the board frame, the
-// seven arrows (a click sends the column) and the banner.
-void buildOnlineMatch();
+// Made with the lobby that screen shows, all invisible: the result box, the
+// board frame, the seven arrows (a click sends the column) and the banner.
+void buildOnlineMatch(LobbyScreen* screen);
 // Destroys them, and every coin; no coin falls any more.
 void destroyOnlineMatch();
 
@@ -34,13 +37,15 @@ void advanceBanner();
 // Click on the arrow of a column: sends that column; nothing else changes
 // until the server answers.
 void sendDrop(Box* arrow);
-// Click on the result: an empty board, and the lobby again.
+// Click on the result: an empty board, and the lobby again (the screen the
+// match was built for).
 void returnToLobby(Box* resultBox);
 
-// Handlers of the server's match messages (see LobbyHandlers). A match
-// start naming a player not in the list records only the colour; turns,
-// coins and results outside a match shown on the screen change nothing.
-void handleMatchStart(bool playingBlue, PlayerId opponent);
-void handleTurn(bool blueToMove);
-void handleCoinPlaced(uint8_t column, uint8_t row, bool blue);
-void handleMatchEnd(LobbyResult result);
+// Handlers of the server's match messages (see LobbyHandlers); context is
+// the LobbyScreen the match was built for. A match start naming a player
+// not in the list records only the colour; turns, coins and results outside
+// a match shown on the screen change nothing.
+void handleMatchStart(void* context, bool playingBlue, PlayerId opponent);
+void handleTurn(void* context, bool blueToMove);
+void handleCoinPlaced(void* context, uint8_t column, uint8_t row, bool blue);
+void handleMatchEnd(void* context, LobbyResult result);

@@ -9,7 +9,7 @@
 #include "engine/ui/box.h"
 #include "game/board/sounds.h"
 #include "game/lobby/lobby_link.h"
-#include "game/lobby/lobby_screen.h"
+#include "game/lobby/lobby_screen_state.h"
 #include "game/ui/look_box.h"
 
 List Players = qnListMake("Players", QN_INDEX_FIELD(PlayerEntry, listIndex), true, 4, true);
@@ -77,7 +77,7 @@ void setInviteReceived(Box* b) {
     b->onLeftClick = acceptInvite;
 }
 
-PlayerEntry* addPlayer(PlayerId id) {
+PlayerEntry* addPlayer(Scroll* rows, PlayerId id) {
     PlayerEntry* entry = static_cast<PlayerEntry*>(qnAlloc(sizeof(PlayerEntry)));
     *entry = PlayerEntry{};
     entry->id = id;
@@ -89,16 +89,16 @@ PlayerEntry* addPlayer(PlayerId id) {
     entry->rowBox = qnCreateBox(nullptr, nullptr);
     qnListAdd(&Players, entry);
     // The Scroll lays the rows out again, which places this one's boxes.
-    scrAddBox(lobby.scroll, entry->rowBox);
+    scrAddBox(rows, entry->rowBox);
     return entry;
 }
 
-void removePlayer(PlayerEntry* entry) {
+void removePlayer(Scroll* rows, PlayerEntry* entry) {
     std::free(entry->name);
     qnDestroyBox(entry->nameBox);
     qnDestroyBox(entry->inviteBox);
     qnListRemove(&Players, entry);
-    scrRemoveBox(lobby.scroll, entry->rowBox);
+    scrRemoveBox(rows, entry->rowBox);
     std::free(entry);
 }
 
@@ -123,29 +123,29 @@ void layoutPlayerRows(Scroll*) {
     }
 }
 
-void handlePlayerJoined(PlayerId id) { addPlayer(id); }
+void handlePlayerJoined(void* context, PlayerId id) { addPlayer(lobbyScreenOf(context)->scroll, id); }
 
-void handlePlayerLeft(PlayerId id) {
-    if (PlayerEntry* entry = findPlayerById(id)) removePlayer(entry);
+void handlePlayerLeft(void* context, PlayerId id) {
+    if (PlayerEntry* entry = findPlayerById(id)) removePlayer(lobbyScreenOf(context)->scroll, entry);
 }
 
-void handlePlayerName(PlayerId id, const uint8_t* name, size_t nameLength) {
+void handlePlayerName(void*, PlayerId id, const uint8_t* name, size_t nameLength) {
     PlayerEntry* entry = findPlayerById(id);
     if (!entry) return;
     showName(entry, nameLength ? textOfBytes(name, nameLength) : defaultName(id));
 }
 
-void handlePlayerStatus(PlayerId id, bool busy) {
+void handlePlayerStatus(void* context, PlayerId id, bool busy) {
     PlayerEntry* entry = findPlayerById(id);
     if (!entry) return;
     entry->busy = busy;
     // A row scrolled out of view keeps its button hidden as well.
-    entry->inviteBox->visible = entry->rowBox->visible && !busy && !lobby.inMatch;
+    entry->inviteBox->visible = entry->rowBox->visible && !busy && !lobbyScreenOf(context)->inMatch;
     setInviteOffer(entry->inviteBox);
     entry->nameBox->textureMask = qnWithAlpha(entry->nameBox->textureMask, busy ? 127 : 255);
 }
 
-void handleInviteReceived(PlayerId inviter) {
+void handleInviteReceived(void*, PlayerId inviter) {
     PlayerEntry* entry = findPlayerById(inviter);
     if (!entry) return;
     setInviteReceived(entry->inviteBox);

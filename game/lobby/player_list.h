@@ -19,17 +19,19 @@ struct PlayerEntry {
     Box* inviteBox = nullptr;  // the invitation button
     bool busy = false;         // in a match: no invitation can be sent
     int64_t listIndex = 0;     // kept by Players
-    Box* rowBox = nullptr;     // the entry's row in lobby.scroll
+    Box* rowBox = nullptr;     // the entry's row in the lobby's Scroll
 };
 
-// "Players": ordered, index field listIndex.
+// "Players": ordered, index field listIndex. Global because the Scroll's
+// onUpdate (layoutPlayerRows) gets only the Scroll to find it by.
 extern List Players;
 
 // A new entry at the end of the list, named "User #<id>", not busy, with
-// "Invite?". A second announcement of an id makes a second entry.
-PlayerEntry* addPlayer(PlayerId id);
-// Frees the entry and its boxes and removes its row from the list.
-void removePlayer(PlayerEntry* entry);
+// "Invite?", its row added to rows (the lobby's Scroll). A second
+// announcement of an id makes a second entry.
+PlayerEntry* addPlayer(Scroll* rows, PlayerId id);
+// Frees the entry and its boxes and removes its row from rows.
+void removePlayer(Scroll* rows, PlayerEntry* entry);
 // The first entry with that id, or null.
 PlayerEntry* findPlayerById(PlayerId id);
 
@@ -42,10 +44,11 @@ void setInviteReceived(Box* inviteBox);  // "Invite Received": a click accepts
 // gives them the row's visibility (the button only while not busy).
 void layoutPlayerRows(Scroll* scroll);
 
-// Handlers of the server's messages about players (see LobbyHandlers).
+// Handlers of the server's messages about players (see LobbyHandlers);
+// context is the LobbyScreen (lobby_screen_state.h) that shows the list.
 // Messages about ids not in the list change nothing.
-void handlePlayerJoined(PlayerId id);
-void handlePlayerLeft(PlayerId id);
-void handlePlayerName(PlayerId id, const uint8_t* name, size_t nameLength);
-void handlePlayerStatus(PlayerId id, bool busy);
-void handleInviteReceived(PlayerId inviter);
+void handlePlayerJoined(void* context, PlayerId id);
+void handlePlayerLeft(void* context, PlayerId id);
+void handlePlayerName(void* context, PlayerId id, const uint8_t* name, size_t nameLength);
+void handlePlayerStatus(void* context, PlayerId id, bool busy);
+void handleInviteReceived(void* context, PlayerId inviter);

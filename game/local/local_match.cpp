@@ -1,4 +1,4 @@
-#include "game/local/local_match.h"
+#include "game/local/local_match_internal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +10,6 @@
 #include "game/board/board_keys.h"
 #include "game/board/board_view.h"
 #include "game/board/sounds.h"
-#include "game/local/local_undo.h"
 #include "game/ui/look_box.h"
 #include "game/ui/menu_button.h"
 #include "game/ui/screen.h"
@@ -18,8 +17,7 @@
 static_assert(OpponentLabels.size() == OpponentCount, "one label per opponent");
 
 LocalMatch localMatch;
-uint32_t blueWins = 0, redWins = 0;
-Opponent localOpponent = OpponentFriend;
+LocalSession localSession;
 
 using Clock = std::chrono::steady_clock;
 
@@ -32,17 +30,18 @@ static void showResult(const char* text) {
 
 void updateScoreText() {
     char text[64];
-    std::snprintf(text, sizeof text, ScoreFormat, static_cast<unsigned>(blueWins), static_cast<unsigned>(redWins));
+    std::snprintf(text, sizeof text, ScoreFormat, static_cast<unsigned>(localSession.blueWins),
+                  static_cast<unsigned>(localSession.redWins));
     localMatch.scoreBox->texture = labelText(text);
 }
 
 static void endWithWin() {
     localMatch.outcome = MatchWon;
     if (localMatch.blueToMove) {
-        blueWins++;
+        localSession.blueWins++;
         showResult("Blue Wins! (Click to replay.)");
     } else {
-        redWins++;
+        localSession.redWins++;
         showResult("Red Wins! (Click to replay.)");
     }
     updateScoreText();
@@ -57,7 +56,7 @@ static void endWithDraw() {
 }
 
 bool computerToMove() {
-    return localOpponent != OpponentFriend && localMatch.blueToMove && localMatch.outcome == MatchPlaying;
+    return localSession.opponent != OpponentFriend && localMatch.blueToMove && localMatch.outcome == MatchPlaying;
 }
 
 bool playerMayMove() { return localMatch.outcome == MatchPlaying && !boardView.fallingCoin && !computerToMove(); }
@@ -87,7 +86,7 @@ void dropCoin(Box* arrow) {
     if (playerMayMove()) dropCoinInColumn(arrowColumn(arrow));
 }
 
-static ComputerLevel opponentLevel() { return static_cast<ComputerLevel>(localOpponent - OpponentEasy); }
+static ComputerLevel opponentLevel() { return static_cast<ComputerLevel>(localSession.opponent - OpponentEasy); }
 
 void startComputerTurn() {
     stopComputerTurn();
@@ -134,7 +133,7 @@ static void playComputerMove() {
 }
 
 // The colour undo, hints and the result's sound treat as the computer's.
-static Cell computerColour() { return localOpponent == OpponentFriend ? CellEmpty : CellBlue; }
+static Cell computerColour() { return localSession.opponent == OpponentFriend ? CellEmpty : CellBlue; }
 
 void replayMatch(Box*) {
     stopComputerTurn();
@@ -151,8 +150,8 @@ void replayMatch(Box*) {
 }
 
 void changeOpponent(Box* button) {
-    localOpponent = static_cast<Opponent>((localOpponent + 1) % OpponentCount);
-    button->texture = labelText(OpponentLabels[localOpponent]);
+    localSession.opponent = static_cast<Opponent>((localSession.opponent + 1) % OpponentCount);
+    button->texture = labelText(OpponentLabels[localSession.opponent]);
     replayMatch(localMatch.resultBox);
 }
 
@@ -184,7 +183,7 @@ void buildLocalMatch() {
     localMatch.backFlag = 0;
 
     ButtonLayout opponent = OpponentButton;
-    opponent.label = OpponentLabels[localOpponent];
+    opponent.label = OpponentLabels[localSession.opponent];
     localMatch.opponentButton = createMenuButton(opponent, changeOpponent);
     localMatch.thinker = new Thinker();
 }

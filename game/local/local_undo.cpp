@@ -1,10 +1,9 @@
-#include "game/local/local_undo.h"
+#include "game/local/local_match_internal.h"
 
 #include "ai/hint.h"
 #include "engine/ui/box.h"
 #include "game/board/board_keys.h"
 #include "game/board/board_view.h"
-#include "game/local/local_match.h"
 
 static Cell mover() { return localMatch.blueToMove ? CellBlue : CellRed; }
 
@@ -18,7 +17,7 @@ void undoLocalMove() {
     // A win ends the match on the winner's move and leaves the turn with the
     // winner: the first move taken back is the winning one.
     if (m.outcome == MatchWon) {
-        uint32_t& wins = m.blueToMove ? blueWins : redWins;
+        uint32_t& wins = m.blueToMove ? localSession.blueWins : localSession.redWins;
         if (wins) wins--;
         updateScoreText();
     }

@@ -2,7 +2,8 @@
 #pragma once
 
 // The lobby server's host name for this run: the -host= value, else the
-// build's default. Set by main before the engine starts.
+// build's default. Set by main before the engine starts and read for the
+// whole run.
 extern const char* lobbyHost;
 
 // The rest of the first argument (argv[0] included) that begins with the

@@ -17,13 +17,13 @@ namespace {
 void touch(const uint8_t* p, size_t n) {
     for (size_t i = 0; i < n; i++) sink += p[i];
 }
-void onName(PlayerId id, const uint8_t* name, size_t n) { sink += id, touch(name, n); }
-void onId(PlayerId id) { sink += id; }
-void onStatus(PlayerId id, bool busy) { sink += id + busy; }
-void onEnd(LobbyResult r) { sink += static_cast<uint32_t>(strlen(lobbyResultText(r))); }
-void onTurn(bool blue) { sink += blue; }
-void onCoin(uint8_t c, uint8_t r, bool blue) { sink += c + r + blue; }
-void onStart(bool blue, PlayerId opp) { sink += opp + blue; }
+void onName(void*, PlayerId id, const uint8_t* name, size_t n) { sink += id, touch(name, n); }
+void onId(void*, PlayerId id) { sink += id; }
+void onStatus(void*, PlayerId id, bool busy) { sink += id + busy; }
+void onEnd(void*, LobbyResult r) { sink += static_cast<uint32_t>(strlen(lobbyResultText(r))); }
+void onTurn(void*, bool blue) { sink += blue; }
+void onCoin(void*, uint8_t c, uint8_t r, bool blue) { sink += c + r + blue; }
+void onStart(void*, bool blue, PlayerId opp) { sink += opp + blue; }
 
 const LobbyHandlers Handlers = {
     .onPlayerName = onName,

@@ -105,36 +105,44 @@ TEST(Protocol, IdsAreLittleEndianAtAnyAlignment) {
     EXPECT_EQ(readPlayerId(buf + 1), 0xdeadbeefu);
 }
 
-// Records every handler call as text.
-std::string calls;
-void onName(PlayerId id, const uint8_t* name, size_t n) {
-    calls += "name " + std::to_string(id) +
-             (n ? " '" + std::string(reinterpret_cast<const char*>(name), n) + "'" : " (none)") + ";";
+// Records every handler call as text, in the string the context points to.
+std::string& callsOf(void* context) { return *static_cast<std::string*>(context); }
+void onName(void* c, PlayerId id, const uint8_t* name, size_t n) {
+    callsOf(c) += "name " + std::to_string(id) +
+                  (n ? " '" + std::string(reinterpret_cast<const char*>(name), n) + "'" : " (none)") + ";";
 }
-void onInvite(PlayerId id) { calls += "invite " + std::to_string(id) + ";"; }
-void onJoined(PlayerId id) { calls += "joined " + std::to_string(id) + ";"; }
-void onLeft(PlayerId id) { calls += "left " + std::to_string(id) + ";"; }
-void onStatus(PlayerId id, bool busy) { calls += "status " + std::to_string(id) + (busy ? " busy;" : " free;"); }
-void onEnd(LobbyResult r) { calls += "end " + std::to_string(static_cast<int>(r)) + " " + lobbyResultText(r) + ";"; }
-void onTurn(bool blue) { calls += blue ? "turn blue;" : "turn red;"; }
-void onCoin(uint8_t c, uint8_t r, bool blue) {
-    calls += "coin " + std::to_string(c) + "," + std::to_string(r) + (blue ? " blue;" : " red;");
+void onInvite(void* c, PlayerId id) { callsOf(c) += "invite " + std::to_string(id) + ";"; }
+void onJoined(void* c, PlayerId id) { callsOf(c) += "joined " + std::to_string(id) + ";"; }
+void onLeft(void* c, PlayerId id) { callsOf(c) += "left " + std::to_string(id) + ";"; }
+void onStatus(void* c, PlayerId id, bool busy) {
+    callsOf(c) += "status " + std::to_string(id) + (busy ? " busy;" : " free;");
 }
-void onStart(bool blue, PlayerId opp) {
-    calls += std::string("start ") + (blue ? "blue" : "red") + " vs " + std::to_string(opp) + ";";
+void onEnd(void* c, LobbyResult r) {
+    callsOf(c) += "end " + std::to_string(static_cast<int>(r)) + " " + lobbyResultText(r) + ";";
+}
+void onTurn(void* c, bool blue) { callsOf(c) += blue ? "turn blue;" : "turn red;"; }
+void onCoin(void* c, uint8_t column, uint8_t r, bool blue) {
+    callsOf(c) += "coin " + std::to_string(column) + "," + std::to_string(r) + (blue ? " blue;" : " red;");
+}
+void onStart(void* c, bool blue, PlayerId opp) {
+    callsOf(c) += std::string("start ") + (blue ? "blue" : "red") + " vs " + std::to_string(opp) + ";";
 }
 
-const LobbyHandlers Recorder = {
-    .onPlayerName = onName,
-    .onInviteReceived = onInvite,
-    .onPlayerJoined = onJoined,
-    .onPlayerLeft = onLeft,
-    .onPlayerStatus = onStatus,
-    .onMatchEnd = onEnd,
-    .onTurn = onTurn,
-    .onCoinPlaced = onCoin,
-    .onMatchStart = onStart,
-};
+// Every handler, recording into *context.
+LobbyHandlers recorder(std::string* calls) {
+    return {
+        .context = calls,
+        .onPlayerName = onName,
+        .onInviteReceived = onInvite,
+        .onPlayerJoined = onJoined,
+        .onPlayerLeft = onLeft,
+        .onPlayerStatus = onStatus,
+        .onMatchEnd = onEnd,
+        .onTurn = onTurn,
+        .onCoinPlaced = onCoin,
+        .onMatchStart = onStart,
+    };
+}
 
 struct DispatchCase {
     const char* bytes;
@@ -181,10 +189,12 @@ const DispatchCase ServerMessages[] = {
 };
 
 TEST(Protocol, DispatchesServerMessagesByTypeAndLength) {
+    std::string calls;
+    const LobbyHandlers handlers = recorder(&calls);
     for (const DispatchCase& c : ServerMessages) {
         calls.clear();
         const Bytes b = hex(c.bytes);
-        const bool valid = dispatchLobbyBytes(b.data(), b.size(), &Recorder);
+        const bool valid = dispatchLobbyBytes(b.data(), b.size(), &handlers);
         EXPECT_EQ(calls, c.expect) << "message: " << c.bytes;
         EXPECT_EQ(valid, *c.expect != 0) << "message: " << c.bytes;
     }

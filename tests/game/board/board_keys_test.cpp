@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(BoardKeysTest, KeysAlonePlayAMatchToAWinAndReturnReplays) {
-    const uint32_t red0 = redWins;
+    const uint32_t red0 = localSession.redWins;
     // Hidden until a key moves it, then shown with the mover's coin.
     EXPECT_EQ(marked(), ".......");
     EXPECT_EQ(boardKeys.selected, CentreColumn);
@@ -77,7 +77,7 @@ TEST_F(BoardKeysTest, KeysAlonePlayAMatchToAWinAndReturnReplays) {
     dropWith(SDLK_2);
     key(SDLK_LEFT);
     dropWith(SDLK_DOWN);
-    expectEnded(MatchWon, "Red Wins! (Click to replay.)", red0 + 1, blueWins);
+    expectEnded(MatchWon, "Red Wins! (Click to replay.)", red0 + 1, localSession.blueWins);
     const std::string won = "RB...../RB...../RB...../R....../......./.......";
     EXPECT_EQ(boardText(localMatch.board), won);
 
@@ -259,7 +259,7 @@ class UndoTest : public BoardKeysTest, public testing::WithParamInterface<UndoCa
 
 TEST_P(UndoTest, TakesBackToAPersonsTurn) {
     const UndoCase& c = GetParam();
-    const uint32_t red0 = redWins, blue0 = blueWins;
+    const uint32_t red0 = localSession.redWins, blue0 = localSession.blueWins;
     localMatch.computerPlays = c.computer;
     playAll(c.moves);
     for (int i = 0; i < c.presses; i++) key(SDLK_BACKSPACE);
@@ -267,8 +267,8 @@ TEST_P(UndoTest, TakesBackToAPersonsTurn) {
     EXPECT_EQ(localMatch.blueToMove, c.blueToMove);
     EXPECT_EQ(localMatch.outcome, MatchPlaying);
     EXPECT_FALSE(localMatch.resultBox->visible);
-    EXPECT_EQ(redWins, red0 + c.redWins);
-    EXPECT_EQ(blueWins, blue0 + c.blueWins);
+    EXPECT_EQ(localSession.redWins, red0 + c.redWins);
+    EXPECT_EQ(localSession.blueWins, blue0 + c.blueWins);
     EXPECT_EQ(textureKey(localMatch.scoreBox), scoreText());
     // One coin box per move left, every arrow back, showing the mover's coin.
     int cells = 0;

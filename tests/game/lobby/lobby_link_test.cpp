@@ -33,16 +33,20 @@ struct GameHost {
     }
 };
 
+// Every handler call as text, in the string the context points to.
 std::string calls;
-void onName(PlayerId id, const uint8_t* name, size_t n) {
-    calls += "name " + std::to_string(id) + " '" + std::string(reinterpret_cast<const char*>(name), n) + "';";
+std::string& callsOf(void* context) { return *static_cast<std::string*>(context); }
+void onName(void* c, PlayerId id, const uint8_t* name, size_t n) {
+    callsOf(c) += "name " + std::to_string(id) + " '" + std::string(reinterpret_cast<const char*>(name), n) + "';";
 }
-void onStatus(PlayerId id, bool busy) { calls += "status " + std::to_string(id) + (busy ? " busy;" : " free;"); }
-void onTurn(bool blue) { calls += blue ? "turn blue;" : "turn red;"; }
-void onStart(bool blue, PlayerId opp) {
-    calls += std::string("start ") + (blue ? "blue" : "red") + " vs " + std::to_string(opp) + ";";
+void onStatus(void* c, PlayerId id, bool busy) {
+    callsOf(c) += "status " + std::to_string(id) + (busy ? " busy;" : " free;");
 }
-void onEnd(LobbyResult r) { calls += std::string("end ") + lobbyResultText(r) + ";"; }
+void onTurn(void* c, bool blue) { callsOf(c) += blue ? "turn blue;" : "turn red;"; }
+void onStart(void* c, bool blue, PlayerId opp) {
+    callsOf(c) += std::string("start ") + (blue ? "blue" : "red") + " vs " + std::to_string(opp) + ";";
+}
+void onEnd(void* c, LobbyResult r) { callsOf(c) += std::string("end ") + lobbyResultText(r) + ";"; }
 
 class LobbyLinkTest : public ::testing::Test {
 protected:
@@ -103,6 +107,7 @@ TEST_F(LobbyLinkTest, SendWithoutAConnectionQueuesNothing) {
 }
 
 TEST_F(LobbyLinkTest, DispatchHandlesMessagesOnEveryChannel) {
+    lobbyLink.lobbyHandlers.context = &calls;
     lobbyLink.lobbyHandlers.onPlayerName = onName;
     lobbyLink.lobbyHandlers.onPlayerStatus = onStatus;
     lobbyLink.lobbyHandlers.onTurn = onTurn;

@@ -12,7 +12,7 @@
 #include "engine/ui/box.h"
 #include "engine/ui/texture.h"
 #include "game/board/board_view.h"
-#include "game/local/local_match.h"
+#include "game/local/local_match_internal.h"
 #include "tests/game/screen_fixture.h"
 #include "tests/support/input.h"
 
@@ -56,7 +56,7 @@ protected:
 
     static std::string scoreText() {
         char text[64];
-        std::snprintf(text, sizeof text, "Blue: %u | Red: %u", blueWins, redWins);
+        std::snprintf(text, sizeof text, "Blue: %u | Red: %u", localSession.blueWins, localSession.redWins);
         return text;
     }
     static Texture* coin(bool blue) { return qnLoadImage(coinImage(blue)); }
@@ -71,8 +71,8 @@ protected:
         EXPECT_EQ(localMatch.outcome, outcome);
         EXPECT_TRUE(localMatch.resultBox->visible);
         EXPECT_EQ(textureKey(localMatch.resultBox), text);
-        EXPECT_EQ(redWins, red);
-        EXPECT_EQ(blueWins, blue);
+        EXPECT_EQ(localSession.redWins, red);
+        EXPECT_EQ(localSession.blueWins, blue);
         EXPECT_EQ(textureKey(localMatch.scoreBox), scoreText());
     }
 

@@ -14,8 +14,7 @@
 #include "engine/ui/box.h"
 #include "engine/ui/texture.h"
 #include "game/board/board_view.h"
-#include "game/local/local_match.h"
-#include "game/local/local_undo.h"
+#include "game/local/local_match_internal.h"
 #include "tests/game/local/local_match_fixture.h"
 #include "tests/game/screen_fixture.h"
 #include "tests/support/input.h"
@@ -156,7 +155,7 @@ TEST_F(LocalMatchTest, SixthCoinHidesTheColumnsArrowOnly) {
 }
 
 TEST_F(LocalMatchTest, AWinShowsTheWinnersTextCountsItAndAClickReplaysWithRed) {
-    const uint32_t red0 = redWins, blue0 = blueWins;
+    const uint32_t red0 = localSession.redWins, blue0 = localSession.blueWins;
     playAll("0101010");
     expectEnded(MatchWon, "Red Wins! (Click to replay.)", red0 + 1, blue0);
     // The turn stays with the winner.
@@ -172,7 +171,7 @@ TEST_F(LocalMatchTest, AWinShowsTheWinnersTextCountsItAndAClickReplaysWithRed) {
     EXPECT_FALSE(localMatch.blueToMove);
     for (Box* arrow : boardView.columnArrows) EXPECT_TRUE(arrow->visible);
     expectArrowsShowCoin(false);
-    EXPECT_EQ(redWins, red0 + 1);
+    EXPECT_EQ(localSession.redWins, red0 + 1);
 
     // Blue wins the next one along a diagonal; after it red starts again.
     playAll("3120313322");
@@ -184,7 +183,7 @@ TEST_F(LocalMatchTest, AWinShowsTheWinnersTextCountsItAndAClickReplaysWithRed) {
 }
 
 TEST_F(LocalMatchTest, AFullBoardWithNoFourIsADrawAndCountsNothing) {
-    const uint32_t red0 = redWins, blue0 = blueWins;
+    const uint32_t red0 = localSession.redWins, blue0 = localSession.blueWins;
     playAll("43601455115016015510463266046520424222333");
     EXPECT_EQ(localMatch.outcome, MatchPlaying);
     play(3);
@@ -197,7 +196,7 @@ TEST_F(LocalMatchTest, AFullBoardWithNoFourIsADrawAndCountsNothing) {
 }
 
 TEST_F(LocalMatchTest, AFourThatFillsTheLastCellIsAWinNotADraw) {
-    const uint32_t red0 = redWins, blue0 = blueWins;
+    const uint32_t red0 = localSession.redWins, blue0 = localSession.blueWins;
     playAll("45644434123253061146022305603110053612625");
     EXPECT_EQ(localMatch.outcome, MatchPlaying);
     play(5);
@@ -246,16 +245,16 @@ protected:
     void TearDown() override {
         LocalMatchTest::TearDown();
         // The other tests play two at the window.
-        localOpponent = OpponentFriend;
+        localSession.opponent = OpponentFriend;
         waitForThinkersToEnd();
     }
 
     void chooseOpponent(Opponent opponent) {
-        for (int i = 0; i < OpponentCount && localOpponent != opponent; i++) {
+        for (int i = 0; i < OpponentCount && localSession.opponent != opponent; i++) {
             pushClickOnBox(localMatch.opponentButton);
             step();
         }
-        ASSERT_EQ(localOpponent, opponent);
+        ASSERT_EQ(localSession.opponent, opponent);
     }
 
     // Frames until the computer's coin has been played and has come to rest.
@@ -335,7 +334,7 @@ TEST_F(ComputerMatchTest, TheOpponentButtonMirrorsTheWayOutAndCyclesItsLabels) {
     for (const auto& c : cycle) {
         pushClickOnBox(localMatch.opponentButton);
         step();
-        EXPECT_EQ(localOpponent, c.opponent);
+        EXPECT_EQ(localSession.opponent, c.opponent);
         EXPECT_EQ(textureKey(localMatch.opponentButton), c.label);
     }
 
@@ -345,19 +344,19 @@ TEST_F(ComputerMatchTest, TheOpponentButtonMirrorsTheWayOutAndCyclesItsLabels) {
     leaveLocalMatch();
     buildLocalMatch();
     step();
-    EXPECT_EQ(localOpponent, OpponentHard);
+    EXPECT_EQ(localSession.opponent, OpponentHard);
     EXPECT_EQ(textureKey(localMatch.opponentButton), "Opponent: Computer (Hard)");
 }
 
 TEST_F(ComputerMatchTest, AChangeStartsAFreshBoardAndKeepsTheScore) {
-    const uint32_t red0 = redWins, blue0 = blueWins;
+    const uint32_t red0 = localSession.redWins, blue0 = localSession.blueWins;
     playAll("0101010");
     expectEnded(MatchWon, "Red Wins! (Click to replay.)", red0 + 1, blue0);
 
     // Over the result: the button lies in front of it and takes the click.
     pushClickOnBox(localMatch.opponentButton);
     step();
-    EXPECT_EQ(localOpponent, OpponentEasy);
+    EXPECT_EQ(localSession.opponent, OpponentEasy);
     EXPECT_FALSE(localMatch.resultBox->visible);
     EXPECT_EQ(localMatch.outcome, MatchPlaying);
     EXPECT_EQ(boardText(localMatch.board), Empty);
@@ -365,8 +364,8 @@ TEST_F(ComputerMatchTest, AChangeStartsAFreshBoardAndKeepsTheScore) {
     EXPECT_FALSE(localMatch.blueToMove);
     for (Box* arrow : boardView.columnArrows) EXPECT_TRUE(arrow->visible);
     expectArrowsShowCoin(false);
-    EXPECT_EQ(redWins, red0 + 1);
-    EXPECT_EQ(blueWins, blue0);
+    EXPECT_EQ(localSession.redWins, red0 + 1);
+    EXPECT_EQ(localSession.blueWins, blue0);
     EXPECT_EQ(textureKey(localMatch.scoreBox), scoreText());
 
     // While the computer thinks: its move is dropped and never lands.
@@ -375,7 +374,7 @@ TEST_F(ComputerMatchTest, AChangeStartsAFreshBoardAndKeepsTheScore) {
     expectTheComputersTurn();
     pushClickOnBox(localMatch.opponentButton);
     step();
-    EXPECT_EQ(localOpponent, OpponentMedium);
+    EXPECT_EQ(localSession.opponent, OpponentMedium);
     EXPECT_FALSE(localMatch.computerThinking);
     EXPECT_TRUE(playerMayMove());
     expectArrowsShowCoin(false);
@@ -427,7 +426,7 @@ TEST_F(ComputerMatchTest, TheComputerAnswersWithALegalBlueMoveAfterThePause) {
 }
 
 TEST_F(ComputerMatchTest, AComputerWinCountsForBlueAndAClickReplaysWithRed) {
-    const uint32_t red0 = redWins, blue0 = blueWins;
+    const uint32_t red0 = localSession.redWins, blue0 = localSession.blueWins;
     ASSERT_NO_FATAL_FAILURE(chooseOpponent(OpponentPerfect));
     // Red plays the leftmost column that has room, and loses.
     for (int moves = 0; localMatch.outcome == MatchPlaying; moves++) {

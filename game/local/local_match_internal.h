@@ -1,0 +1,82 @@
+// What the local match's own files share: local_match.cpp (the screen and
+// the match's rules) and local_undo.cpp (undo and hint, for the keys' "Undo
+// Move" and "Hint"; never online, where the server owns the moves).
+#pragma once
+#include <chrono>
+#include <cstdint>
+
+#include "ai/computer_player.h"
+#include "game/local/local_match.h"
+#include "rules/board.h"
+#include "rules/move_history.h"
+
+struct Thinker;
+
+// How the match shown stands.
+enum MatchOutcome : uint8_t { MatchPlaying = 0, MatchWon = 1, MatchDrawn = 2 };
+
+// The computer's coin falls this long after it started thinking, or as soon
+// as its move is ready when the thinking took longer.
+constexpr std::chrono::milliseconds ComputerPause{500};
+
+// The screen's state while it is shown (built by buildLocalMatch, torn
+// down by leaveLocalMatch).
+struct LocalMatch {
+    Board* board = nullptr;               // allocated zeroed when the screen is built
+    bool blueToMove = false;              // blue moves next; red starts every match
+    MatchOutcome outcome = MatchPlaying;  // whether the match is still played, won or drawn
+    MoveHistory moves;                    // the moves on the board, for Undo
+    Cell computerPlays = CellEmpty;       // the computer opponent's colour; CellEmpty while two people play
+    uint8_t backFlag = 0;                 // set by "Back to Main Menu"
+    Box* scoreBox = nullptr;              // "Blue: <wins> | Red: <wins>" under the board
+    Box* resultBox = nullptr;             // covers the window while the match is over
+    Box* backButton = nullptr;            // "Back to Main Menu", in front of the result
+    Box* opponentButton = nullptr;        // "Opponent: ...", in front of the result too
+    Thinker* thinker = nullptr;           // the computer's thinking thread; owned, made with the screen
+    bool computerThinking = false;        // the computer has the turn and its move is not played yet
+    std::chrono::steady_clock::time_point computerStarted;  // when it started thinking about that move
+    int computerColumn = -1;  // its move, taken from the thinker, waiting for the pause to end; -1: none yet
+};
+
+// Global because the screen's clicks and the keys' undo and hint get no
+// pointer of their own to find it by.
+extern LocalMatch localMatch;
+
+// What the local match keeps for the whole run of the program, across its
+// visits to the screen.
+struct LocalSession {
+    uint32_t blueWins = 0;               // local wins of blue
+    uint32_t redWins = 0;                // local wins of red
+    Opponent opponent = OpponentFriend;  // who plays blue, as last chosen on the screen
+};
+
+// Lives for the whole run of the program, like the score it holds.
+extern LocalSession localSession;
+
+// Whether the computer plays blue and blue is to move in a match played.
+bool computerToMove();
+// The computer starts thinking about its move on the board as it stands;
+// until the move is played no player's move is taken and the arrows offer
+// no coin. A move already thought about is dropped first. stepLocalMatch
+// plays the move once it is ready and the pause is over.
+void startComputerTurn();
+// Drops the computer's thinking and its move not yet played, if any,
+// without waiting for the thread (which ends on its own). The arrows are
+// left as they are.
+void stopComputerTurn();
+// The score line shows localSession's wins.
+void updateScoreText();
+
+// Undo and hint, in local_undo.cpp.
+
+// Takes back moves until a person is to move again (movesToUndo): one
+// between two people; against the computer its reply and the person's move,
+// or only the person's move while the computer is still to reply. A
+// finished match comes back into play, and a win taken back comes off the
+// score. Nothing happens on an empty board or while a coin falls.
+void undoLocalMove();
+// Asks for the best column for the side to move while the match is played
+// and a person is to move.
+void askLocalHint();
+// Once per frame of the screen: a hint that is ready marks its column.
+void showReadyHint();
