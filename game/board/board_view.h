@@ -1,7 +1,7 @@
 // What every match screen shows of the board: the frame, the seven column
 // arrows, the coin boxes and the one coin that falls. The local match and
 // the online match both use it; neither keeps rules here. Where each piece
-// goes is the look's (game/look.h).
+// goes is the look's (game/ui/look.h).
 #pragma once
 #include "engine/base/list.h"
 #include "game/ui/look.h"

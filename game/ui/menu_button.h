@@ -1,5 +1,5 @@
 // Every text button of the game: its label where its layout puts it, in the
-// button look of game/look.h, calling onClick when clicked.
+// button look of game/ui/look.h, calling onClick when clicked.
 #pragma once
 
 struct Box;

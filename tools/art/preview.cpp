@@ -3,7 +3,7 @@
 // Composes the screens that show our pictures into PNG files, at 1280 x 720,
 // 720 x 1280 and 1920 x 1080, so the art can be judged without running the
 // game. The boxes are the engine's Box records, placed and styled by the
-// game's look (game/look.h); their rectangles, texture fits and turns come
+// game's look (game/ui/look.h); their rectangles, texture fits and turns come
 // from the engine's own geometry (engine/ui/geometry.h), and they are drawn
 // back to front by depth, the hovered one in its hover look, as the render
 // pass draws them. Only the rasterising is the preview's own: nearest
