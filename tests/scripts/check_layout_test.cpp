@@ -42,7 +42,8 @@ TEST(CheckLayoutTest, EachBrokenRuleIsNamedWithItsFileAndLine) {
     const std::string board = "#pragma once\n";
     const std::vector<Broken> cases = {
         {"the rules reach up into the game",
-         {{"rules/board.h", board}, {"game/ui/look.h", "#pragma once\n"},
+         {{"rules/board.h", board},
+          {"game/ui/look.h", "#pragma once\n"},
           {"rules/board.cpp", "#include \"rules/board.h\"\n\n#include \"game/ui/look.h\"\n"}},
          "rules/board.cpp:3: includes \"game/ui/look.h\": rules/ includes nothing outside itself"},
         {"the server includes the engine",
@@ -57,13 +58,15 @@ TEST(CheckLayoutTest, EachBrokenRuleIsNamedWithItsFileAndLine) {
          "game/board/sounds.cpp:1: includes \"tools/sound/synth.h\": game/ includes only engine/, rules/, ai/, "
          "protocol/"},
         {"the computer opponent includes the protocol",
-         {{"protocol/messages.h", "#pragma once\n"}, {"ai/solver.h", "#pragma once\n#include \"protocol/messages.h\"\n"}},
+         {{"protocol/messages.h", "#pragma once\n"},
+          {"ai/solver.h", "#pragma once\n#include \"protocol/messages.h\"\n"}},
          "ai/solver.h:2: includes \"protocol/messages.h\": ai/ includes only rules/"},
         {"an include by a path that is no file",
          {{"rules/board.cpp", "#include \"board.h\"\n"}},
          "rules/board.cpp:1: \"board.h\" is not a file"},
         {"two modules of the game include each other",
-         {{"game/local/a.h", "#pragma once\n"}, {"game/local/b.h", "#pragma once\n"},
+         {{"game/local/a.h", "#pragma once\n"},
+          {"game/local/b.h", "#pragma once\n"},
           {"game/local/a.cpp", "#include \"game/local/a.h\"\n#include \"game/local/b.h\"\n"},
           {"game/local/b_internal.h", "#pragma once\n#include \"game/local/a.h\"\n"},
           {"game/local/b.cpp", "#include \"game/local/b_internal.h\"\n"}},
