@@ -100,7 +100,7 @@ bool settledMove(const Position& p, ComputerMove* m) {
         const uint64_t blocks = opponentWinningCells(p) & possible;
         m->column = firstColumn(blocks ? blocks : possible);
         m->scoreKind = ScoreExact;
-        m->score = -(BoardCellsTotal - p.moves) / 2;
+        m->score = -(BoardCells - p.moves) / 2;
         return true;
     }
     if (!(safe & (safe - 1))) {

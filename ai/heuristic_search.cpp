@@ -75,8 +75,8 @@ int search(Search* s, const Position& p, int depth, int alpha, int beta) {
     if (s->stopped) return 0;
     if (canWinNow(p)) return winValue(p);
     const uint64_t next = safeCells(p);
-    if (!next) return -(HeuristicWin + (BoardCellsTotal - p.moves) / 2);
-    if (p.moves >= BoardCellsTotal - 2) return 0;
+    if (!next) return -(HeuristicWin + (BoardCells - p.moves) / 2);
+    if (p.moves >= BoardCells - 2) return 0;
     if (depth <= 0) return evaluatePosition(p);
     uint64_t cells[BoardColumns];
     const int n = orderCells(p, next, cells);
@@ -131,7 +131,7 @@ HeuristicSearch searchHeuristic(const Position& p, int maxDepth, const SearchLim
         const int c = cellColumn(order[i]);
         result.valued[c] = true;
         if (wins) result.values[c] = order[i] & wins ? winValue(p) : -HeuristicInfinity;
-        else if (!(order[i] & safe)) result.values[c] = -(HeuristicWin + (BoardCellsTotal - 1 - p.moves) / 2);
+        else if (!(order[i] & safe)) result.values[c] = -(HeuristicWin + (BoardCells - 1 - p.moves) / 2);
     }
     auto pickBest = [&](HeuristicSearch* r) {
         r->column = -1;

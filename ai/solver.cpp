@@ -122,16 +122,16 @@ int negamax(Solver* s, const Position& p, int alpha, int beta) {
     if (s->stopped) return alpha;
 
     const uint64_t next = safeCells(p);
-    if (next == 0) return -(BoardCellsTotal - p.moves) / 2;  // the opponent wins with its next stone
-    if (p.moves >= BoardCellsTotal - 2) return 0;            // nobody can win in the last two cells
+    if (next == 0) return -(BoardCells - p.moves) / 2;  // the opponent wins with its next stone
+    if (p.moves >= BoardCells - 2) return 0;            // nobody can win in the last two cells
 
     // Neither side wins with its next stone: the bounds tighten by one.
-    const int lowest = -(BoardCellsTotal - 2 - p.moves) / 2;
+    const int lowest = -(BoardCells - 2 - p.moves) / 2;
     if (alpha < lowest) {
         alpha = lowest;
         if (alpha >= beta) return alpha;
     }
-    const int highest = (BoardCellsTotal - 1 - p.moves) / 2;
+    const int highest = (BoardCells - 1 - p.moves) / 2;
     if (beta > highest) {
         beta = highest;
         if (alpha >= beta) return beta;
@@ -174,7 +174,7 @@ int negamax(Solver* s, const Position& p, int alpha, int beta) {
 // The score when the side to move can win at once or the board is full;
 // false when a search is needed.
 bool settledScore(const Position& p, int* score) {
-    if (p.moves >= BoardCellsTotal) {
+    if (p.moves >= BoardCells) {
         *score = 0;
         return true;
     }

@@ -14,7 +14,6 @@
 #include "rules/board.h"
 
 constexpr int PositionColumnBits = BoardRows + 1;
-constexpr int BoardCellsTotal = BoardColumns * BoardRows;
 
 // Bottom cell of every column.
 constexpr uint64_t bottomRowMask() {
@@ -128,8 +127,8 @@ inline Position mirrorPosition(const Position& p) {
 
 // Score bounds for the side to move (see solver.h for the convention): it
 // cannot win before its next stone, nor lose before the opponent's next.
-inline int maxScore(const Position& p) { return (BoardCellsTotal + 1 - p.moves) / 2; }
-inline int minScore(const Position& p) { return -(BoardCellsTotal - p.moves) / 2; }
+inline int maxScore(const Position& p) { return (BoardCells + 1 - p.moves) / 2; }
+inline int minScore(const Position& p) { return -(BoardCells - p.moves) / 2; }
 
 // The position of board, with mover (CellRed or CellBlue) to move. The number
 // of moves is the number of coins; the board is taken as it is, whoever

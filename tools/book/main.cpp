@@ -149,7 +149,7 @@ Reply workOut(Solver* solver, const Position& p, const Options& o) {
     }
     if (!safeCells(p)) {
         r.column = orderColumns(p).columns[0];
-        r.score = -(BoardCellsTotal - p.moves) / 2;
+        r.score = -(BoardCells - p.moves) / 2;
         r.exact = true;
         return r;
     }
@@ -234,7 +234,7 @@ int run(const Options& o) {
         if (!canPlayColumn(root, c) || isWinningColumn(root, c)) continue;
         Position p = root;
         playColumn(&p, c);
-        if (p.moves < BoardCellsTotal) ply.emplace(canonicalKey(p), o.from + static_cast<char>('1' + c));
+        if (p.moves < BoardCells) ply.emplace(canonicalKey(p), o.from + static_cast<char>('1' + c));
     }
     for (int coins = root.moves + 1; !ply.empty(); coins += 2) {
         // In the order of their moves, so that neighbours share the table.
@@ -300,7 +300,7 @@ int run(const Options& o) {
                 if (!canPlayColumn(after, c) || isWinningColumn(after, c)) continue;
                 Position q = after;
                 playColumn(&q, c);
-                if (q.moves >= BoardCellsTotal) continue;
+                if (q.moves >= BoardCells) continue;
                 const std::string line = moves + static_cast<char>('1' + column) + static_cast<char>('1' + c);
                 next.emplace(canonicalKey(q), line);
             }
