@@ -100,7 +100,7 @@ bool settledMove(const Position& p, ComputerMove* m) {
         const uint64_t blocks = opponentWinningCells(p) & possible;
         m->column = firstColumn(blocks ? blocks : possible);
         m->scoreKind = ScoreExact;
-        m->score = -(BoardCells - p.moves) / 2;
+        m->score = minScore(p);
         return true;
     }
     if (!(safe & (safe - 1))) {
@@ -244,9 +244,8 @@ ComputerMove perfectMove(Solver* solver, const Position& p, const SearchLimits& 
         return m;
     }
     // The fastest win or slowest loss, where it fits in the time.
-    const int lower = outcome.score > 0 ? 1 : minScore(p);
-    const int upper = outcome.score > 0 ? maxScore(p) : -1;
-    const SolveResult exact = solveWithin(solver, p, lower, upper, limits);
+    const ScoreRange range = outcomeScoreRange(p, outcome.score);
+    const SolveResult exact = solveWithin(solver, p, range.lower, range.upper, limits);
     if (!exact.finished || !movesReaching(solver, p, exact.score, limits, &columns, true) || !columns) return m;
     m.column = lowestColumnOf(columns);
     m.scoreKind = ScoreExact;

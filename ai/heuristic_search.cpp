@@ -75,7 +75,7 @@ int search(Search* s, const Position& p, int depth, int alpha, int beta) {
     if (s->stopped) return 0;
     if (canWinNow(p)) return winValue(p);
     const uint64_t next = safeCells(p);
-    if (!next) return -(HeuristicWin + (BoardCells - p.moves) / 2);
+    if (!next) return minScore(p) - HeuristicWin;
     if (p.moves >= BoardCells - 2) return 0;
     if (depth <= 0) return evaluatePosition(p);
     uint64_t cells[BoardColumns];

@@ -122,8 +122,8 @@ int negamax(Solver* s, const Position& p, int alpha, int beta) {
     if (s->stopped) return alpha;
 
     const uint64_t next = safeCells(p);
-    if (next == 0) return -(BoardCells - p.moves) / 2;  // the opponent wins with its next stone
-    if (p.moves >= BoardCells - 2) return 0;            // nobody can win in the last two cells
+    if (next == 0) return minScore(p);        // the opponent wins with its next stone
+    if (p.moves >= BoardCells - 2) return 0;  // nobody can win in the last two cells
 
     // Neither side wins with its next stone: the bounds tighten by one.
     const int lowest = -(BoardCells - 2 - p.moves) / 2;
@@ -234,6 +234,12 @@ SolveResult solveWithin(Solver* solver, const Position& p, int lower, int upper,
     result.score = min;
     result.finished = true;
     return result;
+}
+
+ScoreRange outcomeScoreRange(const Position& p, int outcome) {
+    if (outcome > 0) return ScoreRange{1, maxScore(p)};
+    if (outcome < 0) return ScoreRange{minScore(p), -1};
+    return ScoreRange{0, 0};
 }
 
 SolveResult solvePosition(Solver* solver, const Position& p, const SearchLimits& limits) {

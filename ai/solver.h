@@ -87,9 +87,18 @@ SolveResult solvePosition(Solver* solver, const Position& position, const Search
 // faster than the exact score early in the game.
 SolveResult solveOutcome(Solver* solver, const Position& position, const SearchLimits& limits = {});
 // The exact score, knowing that it lies within [lower, upper] (for example
-// from solveOutcome). A wrong range gives a wrong score.
+// the outcomeScoreRange of solveOutcome's answer). A wrong range gives a
+// wrong score.
 SolveResult solveWithin(Solver* solver, const Position& position, int lower, int upper,
                         const SearchLimits& limits = {});
+// Where the exact score lies, knowing the outcome (1, 0 or -1, as
+// solveOutcome gives it): a win scores at least 1, a loss at most -1, a
+// draw 0.
+struct ScoreRange {
+    int lower = 0;  // the score is at least this
+    int upper = 0;  // and at most this
+};
+ScoreRange outcomeScoreRange(const Position& position, int outcome);
 
 // Whether playing column (which must be playable) gives the side to move at
 // least target. finished false: the limits ended the test.

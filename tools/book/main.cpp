@@ -149,16 +149,15 @@ Reply workOut(Solver* solver, const Position& p, const Options& o) {
     }
     if (!safeCells(p)) {
         r.column = orderColumns(p).columns[0];
-        r.score = -(BoardCells - p.moves) / 2;
+        r.score = minScore(p);
         r.exact = true;
         return r;
     }
     const SolveResult outcome = solveOutcome(solver, p);
     SearchLimits exactLimits;
     exactLimits.nodeBudget = o.exactLimit;
-    const int lower = outcome.score > 0 ? 1 : outcome.score == 0 ? 0 : minScore(p);
-    const int upper = outcome.score > 0 ? maxScore(p) : outcome.score == 0 ? 0 : -1;
-    const SolveResult exact = solveWithin(solver, p, lower, upper, exactLimits);
+    const ScoreRange range = outcomeScoreRange(p, outcome.score);
+    const SolveResult exact = solveWithin(solver, p, range.lower, range.upper, exactLimits);
     if (exact.finished) {
         r.score = exact.score;
         r.exact = true;
@@ -187,9 +186,8 @@ bool quickLive(Solver* live, const Position& p, const Options& o, uint64_t* node
     bool quick = false;
     const SolveResult outcome = solveOutcome(live, p, budget());
     if (outcome.finished) {
-        const int lower = outcome.score > 0 ? 1 : outcome.score == 0 ? 0 : minScore(p);
-        const int upper = outcome.score > 0 ? maxScore(p) : outcome.score == 0 ? 0 : -1;
-        const SolveResult exact = solveWithin(live, p, lower, upper, budget());
+        const ScoreRange range = outcomeScoreRange(p, outcome.score);
+        const SolveResult exact = solveWithin(live, p, range.lower, range.upper, budget());
         const ColumnOrder order = orderColumns(p);
         for (int i = 0; exact.finished && !quick && i < order.count; i++) {
             const MoveTest t = testMove(live, p, order.columns[i], exact.score, budget());
