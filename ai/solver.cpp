@@ -31,10 +31,9 @@ struct TableKey {
     bool mirrored;   // the entry is the mirror image's
 };
 TableKey tableKey(const Position& p) {
-    const uint64_t key = positionKey(p), mirror = mirrorBits(key);
-    return mirror < key ? TableKey{(mirror * KeyMixer) & KeyMask, true} : TableKey{(key * KeyMixer) & KeyMask, false};
+    const CanonicalKey key = canonicalKey(p);
+    return TableKey{(key.key * KeyMixer) & KeyMask, key.mirrored};
 }
-int mirrorColumn(int column, bool mirrored) { return mirrored && column >= 0 ? BoardColumns - 1 - column : column; }
 
 SolverBucket* findBucket(const Solver* s, uint64_t mixed) { return &s->table[mixed >> (KeyBits - s->indexBits)]; }
 
@@ -149,7 +148,7 @@ int negamax(Solver* s, const Position& p, int alpha, int beta) {
             beta = e->upper;
             if (alpha >= beta) return beta;
         }
-        remembered = mirrorColumn(e->move - 1, key.mirrored);
+        remembered = canonicalColumn(e->move - 1, key.mirrored);
     }
     const uint64_t startNodes = s->nodes;
 
@@ -161,7 +160,7 @@ int negamax(Solver* s, const Position& p, int alpha, int beta) {
         const int v = -negamax(s, child, -beta, -alpha);
         if (s->stopped) return alpha;
         if (v >= beta) {
-            remember(s, mixed, v, highest, mirrorColumn(cellColumn(moves.cells[i]), key.mirrored),
+            remember(s, mixed, v, highest, canonicalColumn(cellColumn(moves.cells[i]), key.mirrored),
                      workOf(s->nodes - startNodes));
             return v;
         }
