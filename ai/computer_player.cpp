@@ -7,6 +7,7 @@
 #include "ai/heuristic_search.h"
 #include "ai/move_order_internal.h"
 #include "ai/opening_book.h"
+#include "ai/split_mix.h"
 
 namespace {
 
@@ -17,12 +18,7 @@ const char* const LevelNames[ComputerLevelCount] = {"Easy", "Medium", "Hard", "P
 struct Random {
     uint64_t state;
 
-    uint64_t next() {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
+    uint64_t next() { return splitMixNext(&state); }
     // True with the given chance, in percent.
     bool chance(int percent) { return static_cast<int>(next() % 100) < percent; }
     int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
