@@ -68,10 +68,9 @@ int weightedColumn(uint64_t cells, Random* random) {
     return -1;
 }
 
-bool callerLimitsReached(const SearchLimits& l) {
-    if (l.cancel && l.cancel->load(std::memory_order_relaxed)) return true;
-    return l.deadline != SolverClock::time_point::max() && SolverClock::now() >= l.deadline;
-}
+// The positions a search had looked at when the limits cut it, 0 when it
+// finished: whether the caller's nodeBudget was what cut it.
+uint64_t nodesWhenCut(const HeuristicSearch& h) { return h.finished ? 0 : h.nodes; }
 
 SearchLimits within(const SearchLimits& limits, SolverClock::duration time) {
     SearchLimits l = limits;
@@ -135,7 +134,7 @@ ComputerMove easyMove(const Position& p, Random* random) {
     return m;
 }
 
-ComputerMove mediumMove(const Position& p, Random* random, const SearchLimits& limits) {
+ComputerMove mediumMove(const Position& p, Random* random, const SearchLimits& limits, uint64_t* cutAt) {
     ComputerMove m;
     if (settledMove(p, &m)) return m;
     if (random->chance(MediumBlunders)) {
@@ -145,6 +144,7 @@ ComputerMove mediumMove(const Position& p, Random* random, const SearchLimits& l
     const HeuristicSearch h =
         searchHeuristic(p, MediumDepth, within(limits, computerThinkingTime(ComputerMedium)), MediumMargin);
     m.column = nearBest(h, MediumMargin, random);
+    *cutAt = nodesWhenCut(h);
     return m;
 }
 
@@ -177,7 +177,7 @@ int lowestColumnOf(uint8_t columns) {
     return -1;
 }
 
-ComputerMove hardMove(Solver* solver, const Position& p, Random* random, const SearchLimits& limits) {
+ComputerMove hardMove(Solver* solver, const Position& p, Random* random, const SearchLimits& limits, uint64_t* cutAt) {
     ComputerMove m;
     if (settledMove(p, &m)) return m;
     BookMove book;
@@ -203,6 +203,7 @@ ComputerMove hardMove(Solver* solver, const Position& p, Random* random, const S
     }
     const HeuristicSearch h = searchHeuristic(p, HardDepth, thinking, HardMargin);
     m.column = nearBest(h, HardMargin, random);
+    *cutAt = nodesWhenCut(h);
     return m;
 }
 
@@ -284,15 +285,16 @@ ComputerMove chooseComputerMove(Solver* solver, const Position& p, ComputerLevel
         solver = &own;
     }
     ComputerMove m;
+    uint64_t cutAt = 0;  // positions at which the limits cut a lower level's search (0: none did)
     switch (level) {
     case ComputerEasy: m = easyMove(p, &random); break;
-    case ComputerMedium: m = mediumMove(p, &random, limits); break;
-    case ComputerHard: m = hardMove(solver, p, &random, limits); break;
+    case ComputerMedium: m = mediumMove(p, &random, limits, &cutAt); break;
+    case ComputerHard: m = hardMove(solver, p, &random, limits, &cutAt); break;
     case ComputerPerfect: m = perfectMove(solver, p, limits); break;
     }
     // The levels below Perfect stop on their own; only the caller's limits
     // make their move one that was cut short.
-    if (level != ComputerPerfect && callerLimitsReached(limits)) m.finished = false;
+    if (level != ComputerPerfect && searchLimitsReached(limits, cutAt)) m.finished = false;
     return m;
 }
 

@@ -53,12 +53,6 @@ struct Search {
     bool stopped = false;
 };
 
-bool limitsReached(const SearchLimits& l, uint64_t nodes) {
-    if (l.cancel && l.cancel->load(std::memory_order_relaxed)) return true;
-    if (l.nodeBudget && nodes >= l.nodeBudget) return true;
-    return l.deadline != SolverClock::time_point::max() && SolverClock::now() >= l.deadline;
-}
-
 int winValue(const Position& p) { return HeuristicWin + maxScore(p); }  // sooner wins are worth more
 
 // Moves best first: more winning cells after the move, then the centre.
@@ -71,7 +65,7 @@ int orderCells(const Position& p, uint64_t cells, uint64_t out[BoardColumns]) {
 }
 
 int search(Search* s, const Position& p, int depth, int alpha, int beta) {
-    if (++s->nodes % CheckInterval == 0 && limitsReached(s->limits, s->nodes)) s->stopped = true;
+    if (++s->nodes % CheckInterval == 0 && searchLimitsReached(s->limits, s->nodes)) s->stopped = true;
     if (s->stopped) return 0;
     if (canWinNow(p)) return winValue(p);
     const uint64_t next = safeCells(p);
@@ -181,5 +175,6 @@ HeuristicSearch searchHeuristic(const Position& p, int maxDepth, const SearchLim
     }
     if (result.column < 0) pickBest(&result);
     result.finished = !s.stopped;
+    result.nodes = s.nodes;
     return result;
 }

@@ -82,14 +82,8 @@ void remember(Solver* s, uint64_t mixed, int lower, int upper, int move, uint8_t
 void startSearch(Solver* s, const SearchLimits& limits) {
     s->limits = limits;
     s->stopped = false;
-    s->nodeLimit = limits.nodeBudget ? s->nodes + limits.nodeBudget : 0;
+    s->searchStart = s->nodes;
     s->nextCheck = s->nodes + CheckInterval;
-}
-
-bool limitsReached(Solver* s) {
-    if (s->limits.cancel && s->limits.cancel->load(std::memory_order_relaxed)) return true;
-    if (s->nodeLimit && s->nodes >= s->nodeLimit) return true;
-    return s->limits.deadline != SolverClock::time_point::max() && SolverClock::now() >= s->limits.deadline;
 }
 
 // Orders the moves in cells (a set of landing cells): the table's remembered
@@ -116,7 +110,7 @@ void orderMoves(const Solver* s, const Position& p, uint64_t cells, int remember
 int negamax(Solver* s, const Position& p, int alpha, int beta) {
     if (++s->nodes >= s->nextCheck) {
         s->nextCheck = s->nodes + CheckInterval;
-        if (limitsReached(s)) s->stopped = true;
+        if (searchLimitsReached(s->limits, s->nodes - s->searchStart)) s->stopped = true;
     }
     if (s->stopped) return alpha;
 
@@ -185,6 +179,12 @@ bool settledScore(const Position& p, int* score) {
 }
 
 }  // namespace
+
+bool searchLimitsReached(const SearchLimits& limits, uint64_t nodes) {
+    if (limits.cancel && limits.cancel->load(std::memory_order_relaxed)) return true;
+    if (limits.nodeBudget && nodes >= limits.nodeBudget) return true;
+    return limits.deadline != SolverClock::time_point::max() && SolverClock::now() >= limits.deadline;
+}
 
 void initSolver(Solver* solver, size_t tableBytes) {
     int bits = MinIndexBits;

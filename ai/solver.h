@@ -30,6 +30,8 @@ struct SearchLimits {
     SolverClock::time_point deadline = SolverClock::time_point::max();  // give up at this time
     uint64_t nodeBudget = 0;  // give up after this many positions (0: no budget)
 };
+// Whether limits end a search that has looked at nodes positions so far.
+bool searchLimitsReached(const SearchLimits& limits, uint64_t nodes);
 
 // What the table remembers of one position, 8 bytes; see solver.cpp.
 struct SolverEntry {
@@ -58,10 +60,10 @@ struct Solver {
     int indexBits = 0;                                       // log2 of the table's size in buckets
     uint64_t nodes = 0;                                      // positions searched since initSolver (a running count)
     // The search under way, set by each call.
-    SearchLimits limits;     // when to give up
-    uint64_t nodeLimit = 0;  // nodes at which the budget runs out (0: none)
-    uint64_t nextCheck = 0;  // nodes at which the limits are looked at next
-    bool stopped = false;    // the limits ended the search: its result means nothing
+    SearchLimits limits;       // when to give up
+    uint64_t searchStart = 0;  // nodes when it began
+    uint64_t nextCheck = 0;    // nodes at which the limits are looked at next
+    bool stopped = false;      // the limits ended the search: its result means nothing
 };
 
 // The smallest table initSolver makes (2 MB); smaller requests get it.
