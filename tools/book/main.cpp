@@ -96,12 +96,18 @@ struct Book {
     FILE* work = nullptr;
 };
 
-// Reads one line of FILE: {"4453", 6, -2, true},
+// Reads one line of FILE: {"4453", 6, -2, true}, (red's book begins with
+// the empty board, no columns at all: {"", 4, 1, true},).
 bool readBookLine(const std::string& line, std::string* moves, Reply* reply) {
-    char digits[64];
+    const size_t open = line.find_first_not_of(" \t");
+    if (open == std::string::npos || line.compare(open, 2, "{\"") != 0) return false;
+    const size_t close = line.find('"', open + 2);
+    if (close == std::string::npos) return false;
+    const std::string digits = line.substr(open + 2, close - open - 2);
+    if (digits.find_first_not_of("1234567") != std::string::npos) return false;
     int column = 0, score = 0;
     char exact[8] = {};
-    if (sscanf(line.c_str(), " {\"%63[1-7]\", %d, %d, %7[a-z]}", digits, &column, &score, exact) != 4) return false;
+    if (sscanf(line.c_str() + close, "\", %d, %d, %7[a-z]}", &column, &score, exact) != 3) return false;
     *moves = digits;
     reply->column = column - 1;
     reply->score = score;
@@ -131,13 +137,15 @@ bool loadBook(const Options& o, Book* book) {
     }
     std::ifstream work(o.file + ".work");
     while (std::getline(work, line)) {
-        char kind[8], digits[64];
+        // "kind moves seconds nodes", one space apart; the moves may be none.
+        const size_t space = line.find(' '), next = space == std::string::npos ? space : line.find(' ', space + 1);
         double seconds = 0;
         unsigned long long nodes = 0;
-        if (sscanf(line.c_str(), "%7s %63s %lf %llu", kind, digits, &seconds, &nodes) != 4) continue;
+        if (next == std::string::npos || sscanf(line.c_str() + next, " %lf %llu", &seconds, &nodes) != 2) continue;
         book->seconds += seconds;
         book->nodes += nodes;
-        if (!strcmp(kind, "quick")) book->liveNodes[canonicalKey(positionOf(digits))] = nodes;
+        if (line.compare(0, space, "quick") == 0)
+            book->liveNodes[canonicalKey(positionOf(line.substr(space + 1, next - space - 1)))] = nodes;
     }
     fprintf(stderr, "%s: %d positions in the book, %zu found quick live; %.0f s of processor time so far\n",
             o.file.c_str(), lines, book->liveNodes.size(), book->seconds);

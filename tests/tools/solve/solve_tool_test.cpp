@@ -182,4 +182,22 @@ TEST_F(SolveTool, BookToolWritesResumableCorrectBooks) {
     EXPECT_EQ(readFile(dir + "/blue.inc"), blue);
 }
 
+// Red's book begins with the empty board, a line with no columns at all in
+// both files: a resumed run must count it as done (working it out again
+// takes minutes).
+TEST_F(SolveTool, BookToolReadsTheEmptyBoardBack) {
+    const std::string book = dir + "/red.inc";
+    writeFile(book,
+              "// Red's replies\n"
+              "{\"\", 4, 1, true},\n"
+              "{\"44\", 4, 1, true},\n");
+    writeFile(book + ".work",
+              "book  353.700 869710810\n"
+              "book 44 0.300 1000\n"
+              "quick 4444 0.100 5000\n");
+    const ChildResult r = runChild({ROWDROP_BOOK_TOOL, "--red", "--summary", book}, {}, 60);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("2 positions in the book, 1 found quick live; 354 s"), std::string::npos) << r.err;
+}
+
 }  // namespace
