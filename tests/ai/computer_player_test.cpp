@@ -157,7 +157,7 @@ TEST_F(ComputerPlayerTest, PerfectAsRedWinsEveryGameAsFastAsItCan) {
     Solver blueSolver;
     initSolver(&blueSolver, ComputerTableBytes);
     for (const Opponent& o : opponents)
-        for (uint64_t seed = 1; seed <= 3; seed++) {
+        for (uint64_t seed = 1; seed <= 5; seed++) {
             std::mt19937_64 random(seed);
             Position p;
             std::string moves;
@@ -208,12 +208,13 @@ TEST_F(ComputerPlayerTest, SeedsVaryThePlayBelowPerfect) {
 }
 
 TEST_F(ComputerPlayerTest, CutShortStillPlaysALegalMove) {
-    // Two coins: Perfect would think for minutes; the flag is already set.
+    // Two coins off red's book: Perfect would think for minutes; the flag is
+    // already set.
     std::atomic<bool> cancel{true};
     SearchLimits limits;
     limits.cancel = &cancel;
     for (ComputerLevel level : Levels) {
-        const ComputerMove m = chooseComputerMove(&solver, parsed("44"), level, 1, limits);
+        const ComputerMove m = chooseComputerMove(&solver, parsed("14"), level, 1, limits);
         ASSERT_GE(m.column, 0) << computerLevelName(level);
         EXPECT_LT(m.column, BoardColumns);
         EXPECT_FALSE(m.finished) << computerLevelName(level);

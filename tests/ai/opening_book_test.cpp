@@ -5,8 +5,10 @@
 // enough to check quickly) a reply the solver agrees with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ai/opening_book.h"
 #include "ai/solver.h"
@@ -101,21 +103,30 @@ TEST(OpeningBook, CoversEveryLineUpToItsDepth) {
 }
 
 TEST(OpeningBook, LateLinesAgreeWithTheSolver) {
+    // The latest lines first: the solver settles those within a budget here
+    // (the early ones take it minutes), and those it settles must agree.
     Solver solver;
     initSolver(&solver, size_t{32} << 20);
+    SearchLimits limits;
+    limits.nodeBudget = 3000000;
     for (Cell side : Sides) {
         size_t count = 0;
         const BookLine* lines = bookLines(side, &count);
+        std::vector<const BookLine*> latest;
+        for (size_t i = 0; i < count; i++)
+            if (lines[i].exact) latest.push_back(&lines[i]);
+        std::stable_sort(latest.begin(), latest.end(),
+                         [](const BookLine* a, const BookLine* b) { return strlen(a->moves) > strlen(b->moves); });
         int checked = 0;
-        for (size_t i = 0; i < count && checked < 40; i++) {
-            const Position p = parsed(lines[i].moves);
-            if (p.moves < 17 || !lines[i].exact) continue;  // earlier ones take the solver too long here
-            const PositionAnalysis a = analysePosition(&solver, p);
-            EXPECT_EQ(a.score, lines[i].score) << lines[i].moves;
-            EXPECT_TRUE(a.bestColumns & (1u << (lines[i].reply - 1))) << lines[i].moves;
+        for (size_t i = 0; i < latest.size() && checked < 20; i++) {
+            const BookLine& line = *latest[i];
+            const PositionAnalysis a = analysePosition(&solver, parsed(line.moves), limits);
+            if (!a.finished) continue;
+            EXPECT_EQ(a.score, line.score) << line.moves;
+            EXPECT_TRUE(a.bestColumns & (1u << (line.reply - 1))) << line.moves;
             checked++;
         }
-        EXPECT_GT(checked, 0) << sideName(side);
+        EXPECT_EQ(checked, 20) << sideName(side);
     }
 }
 
