@@ -6,11 +6,16 @@
 
 namespace {
 
-const BookLine Lines[] = {
+const BookLine BlueLines[] = {
 #include "ai/opening_book_data.inc"
     {nullptr, 0, 0, false},  // end
 };
-constexpr size_t LineCount = sizeof Lines / sizeof Lines[0] - 1;
+const BookLine RedLines[] = {
+#include "ai/opening_book_red_data.inc"
+    {nullptr, 0, 0, false},  // end
+};
+constexpr size_t BlueLineCount = sizeof BlueLines / sizeof BlueLines[0] - 1;
+constexpr size_t RedLineCount = sizeof RedLines / sizeof RedLines[0] - 1;
 
 // An entry under the smaller of the position's key and its mirror image's,
 // with the reply as seen in that orientation.
@@ -26,10 +31,12 @@ bool operator<(const Entry& a, uint64_t key) { return a.key < key; }
 struct Index {
     std::vector<Entry> entries;
 
+    // One index for both books: red's positions have an even number of
+    // coins, blue's an odd one, so no key is in both.
     Index() {
-        entries.reserve(LineCount);
-        for (size_t i = 0; i < LineCount; i++) {
-            const BookLine& line = Lines[i];
+        entries.reserve(BlueLineCount + RedLineCount);
+        for (size_t i = 0; i < BlueLineCount + RedLineCount; i++) {
+            const BookLine& line = i < BlueLineCount ? BlueLines[i] : RedLines[i - BlueLineCount];
             Position p;
             if (parseMoves(line.moves, strlen(line.moves), &p) != MovesValid) continue;
             const CanonicalKey key = canonicalKey(p);
@@ -60,7 +67,7 @@ bool findBookMove(const Position& position, BookMove* move) {
     return true;
 }
 
-const BookLine* bookLines(size_t* count) {
-    *count = LineCount;
-    return Lines;
+const BookLine* bookLines(Cell side, size_t* count) {
+    *count = side == CellRed ? RedLineCount : BlueLineCount;
+    return side == CellRed ? RedLines : BlueLines;
 }

@@ -1,13 +1,17 @@
 // The computer opponent's speed (a plain driver; see README.md):
 //   moves    time per computer move at each level, over whole games against
-//            a Medium red and grouped by phase of the game
+//            a Medium opponent and grouped by phase of the game
 //   solve    rowdrop-solve's work per position by number of coins
 //   rate     the solver's positions per second against a plain alpha-beta
 //            without table or move ordering, on the same positions
-// Usage: bench_solver [moves|solve|rate]... [LEVEL...] [--games N] [--red LEVEL] [--early]
-// LEVEL names the levels "moves" measures (default all); --red the level red
-// plays (default Medium); --early adds positions with 4 to 7 coins to
-// "solve" (minutes each).
+// Usage: bench_solver [moves|solve|rate]... [LEVEL...] [--games N] [--computer red|blue]
+//                     [--opponent LEVEL|random] [--early]
+// LEVEL names the levels "moves" measures (default all); --computer the
+// colour they play (default blue); --opponent what the other side plays: a
+// level (default Medium) or random legal moves; --red LEVEL is the older
+// spelling of --opponent for a blue computer. With --computer red, "moves"
+// also measures Perfect as blue against the same opponent, as the baseline.
+// --early adds positions with 4 to 7 coins to "solve" (minutes each).
 #include <time.h>
 
 #include <algorithm>
@@ -59,67 +63,107 @@ void printStats(const char* what, const Stats& s) {
            s.median(true), s.worst(true));
 }
 
-// Whole games: red plays redLevel (its own seed each game), blue the level
-// under test with one Solver for all its games, as a game session keeps
-// its Thinker's. Every blue move is timed and filed under its phase.
-void benchMoves(int games, ComputerLevel redLevel, const std::vector<ComputerLevel>& levels) {
-    printf("\n### Time per computer move (ms), %d games per level, red plays %s\n\n", games,
-           computerLevelName(redLevel));
+// The side that does not play the levels under test: a level, or random
+// legal moves.
+struct Opponent {
+    ComputerLevel level = ComputerMedium;
+    bool random = false;
+};
+
+const char* opponentName(const Opponent& o) { return o.random ? "random moves" : computerLevelName(o.level); }
+
+// Whole games: the opponent plays its side (its own seed each game), the
+// computer the level under test with one Solver for all its games, as a game
+// session keeps its Thinker's. Every computer move is timed and filed under
+// its phase. The computer's won/drawn/lost go into summary.
+Stats benchLevel(int games, ComputerLevel level, bool computerRed, const Opponent& opponent, std::string* summary) {
+    const char* phases[] = {"first move (0)", "opening (2-8)", "middle (10-22)", "late (24-40)"};
+    if (!computerRed) {
+        phases[0] = "first reply (1)";
+        phases[1] = "opening (3-9)";
+        phases[2] = "middle (11-23)";
+        phases[3] = "late (25-41)";
+    }
+    Solver computer, other;
+    initSolver(&computer, ComputerTableBytes);
+    initSolver(&other, ComputerTableBytes);
+    Stats all, byPhase[4];
+    int wins = 0, draws = 0, losses = 0, fromBook = 0, exact = 0, cut = 0, moves = 0;
+    for (int g = 0; g < games; g++) {
+        std::mt19937_64 seeds(static_cast<uint64_t>(g) * 7919 + level);
+        Position p;
+        int winner = 0;  // 1 the computer, 2 the opponent
+        while (p.moves < BoardCells && !winner) {
+            const bool computerMoves = (p.moves % 2 == 0) == computerRed;
+            ComputerMove m;
+            if (computerMoves) {
+                SearchLimits limits;
+                limits.deadline = SolverClock::now() + computerThinkingTime(level);
+                const Clock::time_point start = Clock::now();
+                const double cpu0 = threadSeconds();
+                m = chooseComputerMove(&computer, p, level, seeds(), limits);
+                const double wall = since(start), cpu = threadSeconds() - cpu0;
+                all.add(wall, cpu);
+                const int phase = p.moves <= 1 ? 0 : p.moves <= 9 ? 1 : p.moves <= 23 ? 2 : 3;
+                byPhase[phase].add(wall, cpu);
+                moves++;
+                fromBook += m.fromBook;
+                exact += m.scoreKind == ScoreExact;
+                cut += !m.finished;
+            } else if (opponent.random) {
+                int playable[BoardColumns], n = 0;
+                for (int c = 0; c < BoardColumns; c++)
+                    if (canPlayColumn(p, c)) playable[n++] = c;
+                m.column = playable[seeds() % static_cast<uint64_t>(n)];
+            } else {
+                SearchLimits limits;
+                limits.deadline = SolverClock::now() + computerThinkingTime(opponent.level);
+                m = chooseComputerMove(&other, p, opponent.level, seeds(), limits);
+            }
+            if (isWinningColumn(p, m.column)) winner = computerMoves ? 1 : 2;
+            playColumn(&p, m.column);
+        }
+        wins += winner == 1;
+        losses += winner == 2;
+        draws += winner == 0;
+    }
+    const char* colour = computerRed ? "red" : "blue";
+    char label[64];
+    snprintf(label, sizeof label, "**%s** as %s, all moves", computerLevelName(level), colour);
+    printStats(label, all);
+    for (int i = 0; i < 4; i++) {
+        snprintf(label, sizeof label, "%s as %s, %s", computerLevelName(level), colour, phases[i]);
+        printStats(label, byPhase[i]);
+    }
+    fflush(stdout);
+    *summary += std::string(computerLevelName(level)) + " as " + colour + ": " + std::to_string(wins) + " won, " +
+                std::to_string(draws) + " drawn, " + std::to_string(losses) + " lost; " + std::to_string(fromBook) +
+                " of " + std::to_string(moves) + " moves from the book, " + std::to_string(exact) +
+                " with the exact score, " + std::to_string(cut) + " cut short by time\n";
+    return all;
+}
+
+void benchMoves(int games, bool computerRed, const Opponent& opponent, const std::vector<ComputerLevel>& levels) {
+    printf("\n### Time per computer move (ms), %d games per level, the computer plays %s, %s plays %s\n\n", games,
+           computerRed ? "red" : "blue", computerRed ? "blue" : "red", opponentName(opponent));
     printf("| level, phase (coins before the move) | moves | wall median | wall worst | cpu median | cpu worst |\n");
     printf("|---|---|---|---|---|---|\n");
-    const char* phases[] = {"first reply (1)", "opening (3-9)", "middle (11-23)", "late (25-41)"};
     std::string summaries;
+    Stats perfectRed;
     for (ComputerLevel level : levels) {
-        Solver blue, red;
-        initSolver(&blue, ComputerTableBytes);
-        initSolver(&red, ComputerTableBytes);
-        Stats all, byPhase[4];
-        int wins = 0, draws = 0, losses = 0, fromBook = 0, exact = 0, cut = 0, moves = 0;
-        for (int g = 0; g < games; g++) {
-            std::mt19937_64 seeds(static_cast<uint64_t>(g) * 7919 + level);
-            Position p;
-            int winner = 0;  // 1 red, 2 blue
-            while (p.moves < BoardCells && !winner) {
-                const bool blueMoves = p.moves % 2 == 1;
-                ComputerMove m;
-                if (blueMoves) {
-                    SearchLimits limits;
-                    limits.deadline = SolverClock::now() + computerThinkingTime(level);
-                    const Clock::time_point start = Clock::now();
-                    const double cpu0 = threadSeconds();
-                    m = chooseComputerMove(&blue, p, level, seeds(), limits);
-                    const double wall = since(start), cpu = threadSeconds() - cpu0;
-                    all.add(wall, cpu);
-                    const int phase = p.moves == 1 ? 0 : p.moves <= 9 ? 1 : p.moves <= 23 ? 2 : 3;
-                    byPhase[phase].add(wall, cpu);
-                    moves++;
-                    fromBook += m.fromBook;
-                    exact += m.scoreKind == ScoreExact;
-                    cut += !m.finished;
-                } else {
-                    SearchLimits limits;
-                    limits.deadline = SolverClock::now() + computerThinkingTime(redLevel);
-                    m = chooseComputerMove(&red, p, redLevel, seeds(), limits);
-                }
-                if (isWinningColumn(p, m.column)) winner = blueMoves ? 2 : 1;
-                playColumn(&p, m.column);
-            }
-            wins += winner == 2;
-            losses += winner == 1;
-            draws += winner == 0;
-        }
-        char label[64];
-        snprintf(label, sizeof label, "**%s**, all moves", computerLevelName(level));
-        printStats(label, all);
-        for (int i = 0; i < 4; i++) {
-            snprintf(label, sizeof label, "%s, %s", computerLevelName(level), phases[i]);
-            printStats(label, byPhase[i]);
-        }
-        fflush(stdout);
-        summaries += std::string(computerLevelName(level)) + " as blue: " + std::to_string(wins) + " won, " +
-                     std::to_string(draws) + " drawn, " + std::to_string(losses) + " lost; " +
-                     std::to_string(fromBook) + " of " + std::to_string(moves) + " moves from the book, " +
-                     std::to_string(exact) + " with the exact score, " + std::to_string(cut) + " cut short by time\n";
+        const Stats all = benchLevel(games, level, computerRed, opponent, &summaries);
+        if (level == ComputerPerfect) perfectRed = all;
+    }
+    if (computerRed && !perfectRed.samples.empty()) {
+        // Perfect as blue against the same opponent, in the same run: the
+        // times red's must match.
+        const Stats blue = benchLevel(games, ComputerPerfect, false, opponent, &summaries);
+        printf(
+            "\nPerfect as red / as blue: wall median %.2f / %.2f ms, worst %.0f / %.0f ms (%.2f×);"
+            " cpu median %.2f / %.2f ms, worst %.0f / %.0f ms (%.2f×)\n",
+            perfectRed.median(false), blue.median(false), perfectRed.worst(false), blue.worst(false),
+            perfectRed.worst(false) / blue.worst(false), perfectRed.median(true), blue.median(true),
+            perfectRed.worst(true), blue.worst(true), perfectRed.worst(true) / blue.worst(true));
     }
     printf("\n%s", summaries.c_str());
 }
@@ -251,7 +295,8 @@ void benchRate() {
 int main(int argc, char** argv) {
     bool moves = false, solve = false, rate = false, early = false;
     int games = 20;
-    ComputerLevel red = ComputerMedium;
+    bool computerRed = false;
+    Opponent opponent;
     std::vector<ComputerLevel> levels;
     for (int i = 1; i < argc; i++) {
         if (!strcmp(argv[i], "moves")) moves = true;
@@ -259,20 +304,24 @@ int main(int argc, char** argv) {
         if (!strcmp(argv[i], "rate")) rate = true;
         if (!strcmp(argv[i], "--early")) early = true;
         if (!strcmp(argv[i], "--games") && i + 1 < argc) games = atoi(argv[++i]);
-        if (!strcmp(argv[i], "--red") && i + 1 < argc) {
-            findComputerLevel(argv[++i], &red);
+        if (!strcmp(argv[i], "--computer") && i + 1 < argc) computerRed = !strcmp(argv[++i], "red");
+        if ((!strcmp(argv[i], "--opponent") || !strcmp(argv[i], "--red")) && i + 1 < argc) {
+            i++;
+            opponent.random = !strcmp(argv[i], "random");
+            if (!opponent.random) findComputerLevel(argv[i], &opponent.level);
             continue;
         }
         ComputerLevel level;
         if (findComputerLevel(argv[i], &level)) levels.push_back(level);
     }
     if (!moves && !solve && !rate) moves = solve = rate = true;
-    size_t bookLineCount = 0;
-    bookLines(&bookLineCount);
-    printf("Opening book: %zu positions.\n", bookLineCount);
+    size_t blueLines = 0, redLines = 0;
+    bookLines(CellBlue, &blueLines);
+    bookLines(CellRed, &redLines);
+    printf("Opening books: %zu positions of blue's, %zu of red's.\n", blueLines, redLines);
     if (rate) benchRate();
     if (solve) benchSolve(early);
     if (levels.empty()) levels = {ComputerEasy, ComputerMedium, ComputerHard, ComputerPerfect};
-    if (moves) benchMoves(games, red, levels);
+    if (moves) benchMoves(games, computerRed, opponent, levels);
     return 0;
 }

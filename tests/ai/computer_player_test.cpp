@@ -1,10 +1,12 @@
 // The computer levels' promises: Perfect keeps the best result a position
-// offers; every level takes an immediate win; Medium (and the levels above)
-// block an immediate threat and never hand one over; the seed varies the
-// play of the levels below Perfect and nothing else does.
+// offers, and as red wins every game from the empty board as fast as it can;
+// every level takes an immediate win; Medium (and the levels above) block an
+// immediate threat and never hand one over; the seed varies the play of the
+// levels below Perfect and nothing else does.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -135,6 +137,59 @@ TEST_F(ComputerPlayerTest, PerfectKeepsTheBestResult) {
         }
 }
 
+TEST_F(ComputerPlayerTest, PerfectAsRedWinsEveryGameAsFastAsItCan) {
+    // What red's first move promises: a win with red's (22 - score)th stone
+    // at the latest, against any blue.
+    const ComputerMove first = play("", ComputerPerfect, 0);
+    ASSERT_EQ(first.scoreKind, ScoreExact);
+    ASSERT_GT(first.score, 0);
+    EXPECT_TRUE(first.fromBook) << "the empty board is never solved live";
+    struct Opponent {
+        const char* name;
+        ComputerLevel level;
+        bool random;  // random legal moves instead of the level
+    };
+    const Opponent opponents[] = {
+        {"Easy", ComputerEasy, false},
+        {"Medium", ComputerMedium, false},
+        {"Hard", ComputerHard, false},
+        {"random", ComputerEasy, true},
+    };
+    Solver blueSolver;
+    initSolver(&blueSolver, ComputerTableBytes);
+    for (const Opponent& o : opponents)
+        for (uint64_t seed = 1; seed <= 5; seed++) {
+            std::mt19937_64 random(seed);
+            Position p;
+            std::string moves;
+            bool redWon = false;
+            while (!redWon && p.moves < BoardCells) {
+                int column = -1;
+                if (p.moves % 2 == 0) {
+                    const ComputerMove m = chooseComputerMove(&solver, p, ComputerPerfect, seed);
+                    ASSERT_TRUE(m.finished) << moves;
+                    if (m.scoreKind == ScoreExact) {
+                        ASSERT_GE(m.score, first.score) << o.name << " seed " << seed << ": " << moves;
+                    }
+                    column = m.column;
+                    redWon = isWinningColumn(p, column);
+                } else if (o.random) {
+                    do column = static_cast<int>(random() % BoardColumns);
+                    while (!canPlayColumn(p, column));
+                } else {
+                    column = chooseComputerMove(&blueSolver, p, o.level, seed * 100 + p.moves).column;
+                    ASSERT_FALSE(isWinningColumn(p, column)) << o.name << " seed " << seed << ": " << moves;
+                }
+                ASSERT_GE(column, 0);
+                moves += static_cast<char>('1' + column);
+                playColumn(&p, column);
+            }
+            ASSERT_TRUE(redWon) << o.name << " seed " << seed << ": " << moves;
+            const int redStones = (p.moves + 1) / 2;
+            EXPECT_LE(redStones, 22 - first.score) << o.name << " seed " << seed << ": " << moves;
+        }
+}
+
 TEST_F(ComputerPlayerTest, SeedsVaryThePlayBelowPerfect) {
     const std::vector<std::string> positions = openPositions(10, 8, 11);
     for (ComputerLevel level : {ComputerEasy, ComputerMedium, ComputerHard}) {
@@ -154,12 +209,13 @@ TEST_F(ComputerPlayerTest, SeedsVaryThePlayBelowPerfect) {
 }
 
 TEST_F(ComputerPlayerTest, CutShortStillPlaysALegalMove) {
-    // Two coins: Perfect would think for minutes; the flag is already set.
+    // Two coins off red's book: Perfect would think for minutes; the flag is
+    // already set.
     std::atomic<bool> cancel{true};
     SearchLimits limits;
     limits.cancel = &cancel;
     for (ComputerLevel level : Levels) {
-        const ComputerMove m = chooseComputerMove(&solver, parsed("44"), level, 1, limits);
+        const ComputerMove m = chooseComputerMove(&solver, parsed("14"), level, 1, limits);
         ASSERT_GE(m.column, 0) << computerLevelName(level);
         EXPECT_LT(m.column, BoardColumns);
         EXPECT_FALSE(m.finished) << computerLevelName(level);

@@ -29,8 +29,9 @@ bool threadsEnd() {
     return runningThinkers() == 0;
 }
 
-// Two coins: Perfect needs minutes here (it is not in the book: red to move).
-const char* const SlowPosition = "44";
+// Two coins: Perfect needs minutes here (no book holds it: red's opens in
+// the centre, not at the edge).
+const char* const SlowPosition = "14";
 // Blue to move late in the game: quick at every level.
 const char* const QuickPosition = "7617235333524432141471221775";
 

@@ -1,6 +1,7 @@
-// rowdrop-book: works out the opening book of blue's replies with the
-// solver and writes it as ai/opening_book_data.inc. Resumable: it appends,
-// and a restart skips every position already written.
+// rowdrop-book: works out the opening book of blue's replies (or, with
+// --red, red's) with the solver and writes it as ai/opening_book_data.inc
+// (ai/opening_book_red_data.inc). Resumable: it appends, and a restart skips
+// every position already written.
 #include <time.h>
 
 #include <algorithm>
@@ -27,13 +28,16 @@ const char* const Usage =
     "The book holds every position with up to --depth coins that red can reach\n"
     "against a blue following the book, mirror images once, and beyond that\n"
     "depth every such position that the computer would be slow to solve\n"
-    "during a game, and what follows it.\n"
+    "during a game, and what follows it. With --red it holds red's replies\n"
+    "instead (ai/opening_book_red_data.inc): the empty board and every position\n"
+    "that blue can reach against a red following the book, by the same rules.\n"
     "\n"
     "Resumable: positions already in FILE are skipped, and the positions found\n"
     "quick to solve live are remembered in FILE.work, so an interrupted run\n"
     "(Ctrl-C, a reboot) goes on where it stopped. FILE.work also keeps the\n"
     "processor time spent on each position (see --summary).\n"
     "\n"
+    "  --red              red's replies instead of blue's\n"
     "  --depth D          every position with up to D coins (default 7)\n"
     "  --live-limit N     beyond the depth, a position goes into the book when\n"
     "                     solving it live as the computer does (outcome, exact\n"
@@ -43,7 +47,8 @@ const char* const Usage =
     "                     (default 0: no limit), the reply keeps the outcome only\n"
     "  --table-mb M       size of the solver's table in MB (default 2048)\n"
     "  --from MOVES       only the positions that follow MOVES (an even number of\n"
-    "                     columns played, red to move), for trials and tests\n"
+    "                     columns played, red to move; with --red, MOVES and\n"
+    "                     what follows it), for trials and tests\n"
     "  --summary          print what FILE and FILE.work hold, and stop\n"
     "  --help             show this text\n"
     "\n"
@@ -56,6 +61,7 @@ struct Options {
     uint64_t exactLimit = 0;
     size_t tableMb = 2048;
     bool summary = false;
+    bool red = false;  // the book of red's replies, not blue's
     std::string from;  // the position the book starts from (red to move)
     std::string file;
 };
@@ -87,12 +93,18 @@ struct Book {
     FILE* work = nullptr;
 };
 
-// Reads one line of FILE: {"4453", 6, -2, true},
+// Reads one line of FILE: {"4453", 6, -2, true}, (red's book begins with
+// the empty board, no columns at all: {"", 4, 1, true},).
 bool readBookLine(const std::string& line, std::string* moves, Reply* reply) {
-    char digits[64];
+    const size_t open = line.find_first_not_of(" \t");
+    if (open == std::string::npos || line.compare(open, 2, "{\"") != 0) return false;
+    const size_t close = line.find('"', open + 2);
+    if (close == std::string::npos) return false;
+    const std::string digits = line.substr(open + 2, close - open - 2);
+    if (digits.find_first_not_of("1234567") != std::string::npos) return false;
     int column = 0, score = 0;
     char exact[8] = {};
-    if (sscanf(line.c_str(), " {\"%63[1-7]\", %d, %d, %7[a-z]}", digits, &column, &score, exact) != 4) return false;
+    if (sscanf(line.c_str() + close, "\", %d, %d, %7[a-z]}", &column, &score, exact) != 3) return false;
     *moves = digits;
     reply->column = column - 1;
     reply->score = score;
@@ -100,7 +112,10 @@ bool readBookLine(const std::string& line, std::string* moves, Reply* reply) {
     return true;
 }
 
-void loadBook(const Options& o, Book* book) {
+const char* sideName(bool red) { return red ? "red" : "blue"; }
+
+// False when FILE holds the other side's replies: one book never mixes them.
+bool loadBook(const Options& o, Book* book) {
     std::ifstream in(o.file);
     std::string line, moves;
     int lines = 0;
@@ -108,6 +123,11 @@ void loadBook(const Options& o, Book* book) {
         Reply r;
         if (!readBookLine(line, &moves, &r)) continue;
         const Position p = positionOf(moves);
+        if ((p.moves % 2 == 0) != o.red) {
+            fprintf(stderr, "rowdrop-book: %s holds %s's replies (%s), not %s's\n", o.file.c_str(), sideName(!o.red),
+                    moves.c_str(), sideName(o.red));
+            return false;
+        }
         const CanonicalKey key = canonicalKey(p);
         r.column = canonicalColumn(r.column, key.mirrored);
         book->replies[key.key] = r;
@@ -115,16 +135,19 @@ void loadBook(const Options& o, Book* book) {
     }
     std::ifstream work(o.file + ".work");
     while (std::getline(work, line)) {
-        char kind[8], digits[64];
+        // "kind moves seconds nodes", one space apart; the moves may be none.
+        const size_t space = line.find(' '), next = space == std::string::npos ? space : line.find(' ', space + 1);
         double seconds = 0;
         unsigned long long nodes = 0;
-        if (sscanf(line.c_str(), "%7s %63s %lf %llu", kind, digits, &seconds, &nodes) != 4) continue;
+        if (next == std::string::npos || sscanf(line.c_str() + next, " %lf %llu", &seconds, &nodes) != 2) continue;
         book->seconds += seconds;
         book->nodes += nodes;
-        if (!strcmp(kind, "quick")) book->liveNodes[canonicalKey(positionOf(digits)).key] = nodes;
+        if (line.compare(0, space, "quick") == 0)
+            book->liveNodes[canonicalKey(positionOf(line.substr(space + 1, next - space - 1))).key] = nodes;
     }
     fprintf(stderr, "%s: %d positions in the book, %zu found quick live; %.0f s of processor time so far\n",
             o.file.c_str(), lines, book->liveNodes.size(), book->seconds);
+    return true;
 }
 
 // The first column (in the solver's order) whose move keeps target.
@@ -135,7 +158,7 @@ int firstReaching(Solver* solver, const Position& p, int target) {
     return -1;
 }
 
-// Blue's reply in p, as the computer at its best would want it.
+// The reply of the side to move in p, as the computer at its best would want it.
 Reply workOut(Solver* solver, const Position& p, const Options& o) {
     Reply r;
     const uint64_t possible = possibleCells(p), wins = moverWinningCells(p) & possible;
@@ -204,7 +227,7 @@ void writeLine(FILE* f, const std::string& text) {
 
 int run(const Options& o) {
     Book book;
-    loadBook(o, &book);
+    if (!loadBook(o, &book)) return 2;
     if (o.summary) return 0;
     const bool fresh = !std::ifstream(o.file).good();
     book.out = fopen(o.file.c_str(), "a");
@@ -213,7 +236,12 @@ int run(const Options& o) {
         fprintf(stderr, "rowdrop-book: cannot write %s: %s\n", o.file.c_str(), strerror(errno));
         return 1;
     }
-    if (fresh)
+    if (fresh && o.red)
+        writeLine(book.out,
+                  "// Red's replies, written by tools/book (rowdrop-book --red); bench/README.md\n"
+                  "// has the command that regenerates it. One line per position:\n"
+                  "// {\"columns played\", reply column, score for red, exact}.\n");
+    else if (fresh)
         writeLine(book.out,
                   "// Blue's replies, written by tools/book (rowdrop-book); bench/README.md has\n"
                   "// the command that regenerates it. One line per position:\n"
@@ -223,16 +251,18 @@ int run(const Options& o) {
     initSolver(&solver, o.tableMb << 20);
     if (o.liveLimit) initSolver(&live, size_t{16} << 20);
 
-    // Blue to move after every first move of red.
+    // Red's book starts at the root itself, blue's after every first move of
+    // red.
     std::map<uint64_t, std::string> ply;
     const Position root = positionOf(o.from);
-    for (int c = 0; c < BoardColumns; c++) {
+    if (o.red && root.moves < BoardCells) ply.emplace(canonicalKey(root).key, o.from);
+    for (int c = 0; !o.red && c < BoardColumns; c++) {
         if (!canPlayColumn(root, c) || isWinningColumn(root, c)) continue;
         Position p = root;
         playColumn(&p, c);
         if (p.moves < BoardCells) ply.emplace(canonicalKey(p).key, o.from + static_cast<char>('1' + c));
     }
-    for (int coins = root.moves + 1; !ply.empty(); coins += 2) {
+    for (int coins = o.red ? root.moves : root.moves + 1; !ply.empty(); coins += 2) {
         // In the order of their moves, so that neighbours share the table.
         std::vector<std::string> order;
         for (const auto& [key, moves] : ply) order.push_back(moves);
@@ -287,7 +317,8 @@ int run(const Options& o) {
             } else {
                 reused++;
             }
-            // Blue replies, then every move of red that does not end the game.
+            // The book's side replies, then every move of the other side that
+            // does not end the game.
             const int column = canonicalColumn(found->second.column, canonical.mirrored);
             if (isWinningColumn(p, column)) continue;
             Position after = p;
@@ -333,6 +364,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--summary") {
             o.summary = true;
+        } else if (arg == "--red") {
+            o.red = true;
         } else if (arg == "--depth" && hasValue && readCount(argv[++i], &n) && n >= 1 && n <= 41) {
             o.depth = static_cast<int>(n);
         } else if (arg == "--live-limit" && hasValue && readCount(argv[++i], &n)) {

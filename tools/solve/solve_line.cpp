@@ -19,7 +19,7 @@ bool analyseLine(Solver* solver, const PositionLine& line, std::string* out, con
     const Position& p = line.position;
     PositionAnalysis a;
     BookMove book;
-    // The book knows the score of blue's early positions: only the moves
+    // The books know the score of the early positions: only the moves
     // remain to be tested.
     if (findBookMove(p, &book) && book.exact) a = analyseWithScore(solver, p, book.score, limits);
     else a = analysePosition(solver, p, limits);

@@ -116,46 +116,88 @@ TEST_F(SolveTool, HelpSaysHowToUseIt) {
         EXPECT_NE(r.out.find(words), std::string::npos) << words;
 }
 
-// The book of the positions after a late opening, then that book checked
-// move by move against the solver, then the run again: nothing to add.
+// The book of the positions after a late opening, blue's and red's, then
+// that book checked move by move against the solver, then the run again:
+// nothing to add.
 TEST_F(SolveTool, BookToolWritesResumableCorrectBooks) {
-    const std::string book = dir + "/book.inc";
-    // Red to move in a drawn position: blue's replies at 15 and 17 coins, and
-    // beyond them where the live solve is slow (a small limit, so that some are).
+    // Red to move in a drawn position: the replies up to the depth (blue's at
+    // 15 and 17 coins; red's at 14, 16 and 18), and beyond it where the live
+    // solve is slow (a small limit, so that some are).
     const std::string from = "35536555356444";
-    const std::vector<std::string> argv = {ROWDROP_BOOK_TOOL, "--from", from,         "--depth", "17",
-                                           "--live-limit",    "30000",  "--table-mb", "16",      book};
-    const ChildResult first = runChild(argv, {}, 280);
-    ASSERT_EQ(first.exitCode, 0) << first.err;
-    const std::string text = readFile(book);
-    Solver solver;
-    initSolver(&solver, size_t{16} << 20);
-    std::istringstream lines(text);
-    std::string line;
-    int entries = 0;
-    while (std::getline(lines, line)) {
-        if (line.rfind("//", 0) == 0) continue;
-        char moves[64];
-        int reply = 0, score = 0;
-        char exact[8] = {};
-        ASSERT_EQ(sscanf(line.c_str(), "{\"%63[1-7]\", %d, %d, %7[a-z]}", moves, &reply, &score, exact), 4) << line;
-        Position p;
-        ASSERT_EQ(parseMoves(moves, strlen(moves), &p), MovesValid) << line;
-        EXPECT_EQ(p.moves % 2, 1) << "blue to move: " << line;
-        EXPECT_EQ(std::string(moves).rfind(from, 0), 0u) << line;
-        EXPECT_STREQ(exact, "true") << line;
-        const PositionAnalysis a = analysePosition(&solver, p);
-        EXPECT_EQ(a.score, score) << line;
-        EXPECT_TRUE(a.bestColumns & (1u << (reply - 1))) << line;
-        entries++;
-    }
-    EXPECT_GT(entries, 39) << "more than the 39 positions up to the depth";
-    EXPECT_NE(first.err.find("done"), std::string::npos);
+    struct Case {
+        const char* side;
+        std::vector<std::string> options;
+        const char* header;  // how the file begins
+        int toMove;          // coins modulo 2 in every position of the book
+        int upToDepth;       // positions the book holds up to the depth
+    };
+    const Case cases[] = {
+        {"blue", {"--depth", "17"}, "// Blue's replies", 1, 39},
+        {"red", {"--red", "--depth", "18"}, "// Red's replies", 0, 13},
+    };
+    for (const Case& c : cases) {
+        const std::string book = dir + "/" + c.side + ".inc";
+        std::vector<std::string> argv = {ROWDROP_BOOK_TOOL, "--from",     from, "--live-limit",
+                                         "30000",           "--table-mb", "16"};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        argv.push_back(book);
+        const ChildResult first = runChild(argv, {}, 280);
+        ASSERT_EQ(first.exitCode, 0) << first.err;
+        const std::string text = readFile(book);
+        EXPECT_EQ(text.rfind(c.header, 0), 0u) << text.substr(0, 200);
+        Solver solver;
+        initSolver(&solver, size_t{16} << 20);
+        std::istringstream lines(text);
+        std::string line;
+        int entries = 0;
+        while (std::getline(lines, line)) {
+            if (line.rfind("//", 0) == 0) continue;
+            char moves[64];
+            int reply = 0, score = 0;
+            char exact[8] = {};
+            ASSERT_EQ(sscanf(line.c_str(), "{\"%63[1-7]\", %d, %d, %7[a-z]}", moves, &reply, &score, exact), 4) << line;
+            Position p;
+            ASSERT_EQ(parseMoves(moves, strlen(moves), &p), MovesValid) << line;
+            EXPECT_EQ(p.moves % 2, c.toMove) << c.side << " to move: " << line;
+            EXPECT_EQ(std::string(moves).rfind(from, 0), 0u) << line;
+            EXPECT_STREQ(exact, "true") << line;
+            const PositionAnalysis a = analysePosition(&solver, p);
+            EXPECT_EQ(a.score, score) << line;
+            EXPECT_TRUE(a.bestColumns & (1u << (reply - 1))) << line;
+            entries++;
+        }
+        EXPECT_GT(entries, c.upToDepth) << c.side << ": more than the positions up to the depth";
+        EXPECT_NE(first.err.find("done"), std::string::npos);
 
-    const ChildResult again = runChild(argv, {}, 120);
-    EXPECT_EQ(again.exitCode, 0) << again.err;
-    EXPECT_EQ(readFile(book), text) << "a finished book gains nothing on a second run";
-    EXPECT_NE(again.err.find(std::to_string(entries) + " positions in the book"), std::string::npos) << again.err;
+        const ChildResult again = runChild(argv, {}, 120);
+        EXPECT_EQ(again.exitCode, 0) << again.err;
+        EXPECT_EQ(readFile(book), text) << "a finished book gains nothing on a second run";
+        EXPECT_NE(again.err.find(std::to_string(entries) + " positions in the book"), std::string::npos) << again.err;
+    }
+    // One file never holds both sides' replies.
+    const std::string blue = readFile(dir + "/blue.inc");
+    const ChildResult mixed = runChild({ROWDROP_BOOK_TOOL, "--red", "--from", from, dir + "/blue.inc"}, {}, 60);
+    EXPECT_EQ(mixed.exitCode, 2);
+    EXPECT_NE(mixed.err.find("holds blue's replies"), std::string::npos) << mixed.err;
+    EXPECT_EQ(readFile(dir + "/blue.inc"), blue);
+}
+
+// Red's book begins with the empty board, a line with no columns at all in
+// both files: a resumed run must count it as done (working it out again
+// takes minutes).
+TEST_F(SolveTool, BookToolReadsTheEmptyBoardBack) {
+    const std::string book = dir + "/red.inc";
+    writeFile(book,
+              "// Red's replies\n"
+              "{\"\", 4, 1, true},\n"
+              "{\"44\", 4, 1, true},\n");
+    writeFile(book + ".work",
+              "book  353.700 869710810\n"
+              "book 44 0.300 1000\n"
+              "quick 4444 0.100 5000\n");
+    const ChildResult r = runChild({ROWDROP_BOOK_TOOL, "--red", "--summary", book}, {}, 60);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("2 positions in the book, 1 found quick live; 354 s"), std::string::npos) << r.err;
 }
 
 }  // namespace
