@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 constexpr long LobbyPortMax = std::numeric_limits<uint16_t>::max();
 
@@ -111,7 +112,8 @@ static bool readLevels(const std::string& list, std::vector<ComputerLevel>* leve
     return true;
 }
 
-bool parseLobbyOptions(int argc, char** argv, LobbyOptions* o, std::string* error) {
+// Reads the command line into o, which may be left half-written on an error.
+static bool readOptions(int argc, char** argv, LobbyOptions* o, std::string* error) {
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i], value;
         const size_t eq = arg.find('=');
@@ -160,5 +162,14 @@ bool parseLobbyOptions(int argc, char** argv, LobbyOptions* o, std::string* erro
         else if (arg == "--bot-delay") o->botDelayMs = static_cast<int>(n);
         else o->connectRate = static_cast<int>(n);
     }
+    return true;
+}
+
+bool parseLobbyOptions(int argc, char** argv, LobbyOptions* o, std::string* error) {
+    // Into a copy, so that a refused command line changes nothing: a value
+    // read before the error, or a list refused after it was read, stays out.
+    LobbyOptions read = *o;
+    if (!readOptions(argc, argv, &read, error)) return false;
+    *o = std::move(read);
     return true;
 }

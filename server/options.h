@@ -38,5 +38,5 @@ std::string lobbyUsage();
 // value also as "--name=value"). LIST is levels separated by commas, in any
 // case: "easy,Perfect".
 // Returns false with a message in error for anything else or a value out of
-// range.
+// range, leaving *options as it was.
 bool parseLobbyOptions(int argc, char** argv, LobbyOptions* options, std::string* error);
