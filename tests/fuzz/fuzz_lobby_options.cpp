@@ -36,11 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (ComputerLevel level : options.bots)
         if (level >= ComputerLevelCount) abort();
     if (options.botDelayMs < 0 || options.botDelayMs > LobbyMaxBotDelayMs) abort();
+    if (options.moveSeconds < 0 || options.moveSeconds > LobbyMaxMoveSeconds) abort();
     const LobbyOptions defaults;
     if (!accepted && (options.port != defaults.port || options.address != defaults.address ||
                       options.maxPlayers != defaults.maxPlayers || options.maxPerAddress != defaults.maxPerAddress ||
                       options.connectRate != defaults.connectRate || options.bots != defaults.bots ||
-                      options.botDelayMs != defaults.botDelayMs || options.help != defaults.help))
+                      options.botDelayMs != defaults.botDelayMs || options.moveSeconds != defaults.moveSeconds ||
+                      options.help != defaults.help))
         abort();
     if (lobbyUsage().find("Usage: rowdrop-lobby") != 0) abort();
     for (char* arg : argv) free(arg);
