@@ -1,0 +1,19 @@
+#include "engine/core/clipboard.h"
+
+#include <SDL.h>
+
+#include "engine/base/text.h"
+
+char* qnClipboardText() {
+    if (!SDL_HasClipboardText()) return nullptr;
+    // SDL's copy is freed with SDL_free: hand the caller one of our own.
+    char* text = SDL_GetClipboardText();
+    if (!text) return nullptr;
+    char* copy = text[0] ? qnStrDup(text) : nullptr;
+    SDL_free(text);
+    return copy;
+}
+
+bool qnSetClipboardText(const char* text) { return SDL_SetClipboardText(text ? text : "") == 0; }
+
+bool qnControlHeld() { return (SDL_GetModState() & KMOD_CTRL) != 0; }
