@@ -20,10 +20,10 @@ struct AnalyserShared {
     bool quit = false;                // the Analyser is gone
     AnalysisWish wishes[AnalysisWishMax];
     int wishCount = 0;
-    bool working = false;     // a search is under way
-    Position workingOn;       // the position it searches
-    uint64_t searched = 0;    // the solver's count of positions, after the last search
-    size_t tableBytes = 0;    // for the thread's Solver
+    bool working = false;   // a search is under way
+    Position workingOn;     // the position it searches
+    uint64_t searched = 0;  // the solver's count of positions, after the last search
+    size_t tableBytes = 0;  // for the thread's Solver
     // Every score known, by the position's canonical key (a position and
     // its mirror image score alike).
     std::unordered_map<uint64_t, int8_t> scores;
@@ -42,9 +42,14 @@ std::atomic<int> runningThreads{0};
 
 bool samePosition(const Position& a, const Position& b) { return a.stones == b.stones && a.mover == b.mover; }
 
-// The score of position from what the thread found or the books hold
-// exactly.
+// The score of position from the rules (a win at once), what the thread
+// found or what the books hold exactly.
 bool knownScore(const AnalyserShared& s, const Position& p, int* score) {
+    // A win at once is the best there is.
+    if (canWinNow(p)) {
+        *score = maxScore(p);
+        return true;
+    }
     const auto it = s.scores.find(canonicalKey(p).key);
     if (it != s.scores.end()) {
         *score = it->second;
@@ -225,8 +230,7 @@ static bool wished(const AnalyserShared& s, const Position& p) {
 static bool sameWishes(const AnalyserShared& s, const AnalysisWish* wishes, int count) {
     if (count != s.wishCount) return false;
     for (int i = 0; i < count; i++)
-        if (wishes[i].kind != s.wishes[i].kind || !samePosition(wishes[i].position, s.wishes[i].position))
-            return false;
+        if (wishes[i].kind != s.wishes[i].kind || !samePosition(wishes[i].position, s.wishes[i].position)) return false;
     return true;
 }
 

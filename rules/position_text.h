@@ -20,8 +20,8 @@ enum PositionTextRead : uint8_t {
 
 // The columns of a position read from text, and the position they make.
 struct PositionText {
-    MoveHistory moves;  // the columns played, 0 = leftmost
-    Position position;  // after every move, with the side to move
+    MoveHistory moves;   // the columns played, 0 = leftmost
+    Position position;   // after every move, with the side to move
     int badColumn = -1;  // PositionTextColumnFull: the column (0 = leftmost) that had no room; else -1
 };
 

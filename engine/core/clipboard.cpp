@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/base/text.h"
+#include "engine/core/frame_state.h"
 
 char* qnClipboardText() {
     if (!SDL_HasClipboardText()) return nullptr;
@@ -16,4 +17,7 @@ char* qnClipboardText() {
 
 bool qnSetClipboardText(const char* text) { return SDL_SetClipboardText(text ? text : "") == 0; }
 
-bool qnControlHeld() { return (SDL_GetModState() & KMOD_CTRL) != 0; }
+bool qnControlHeld() {
+    const unsigned held = qnFrameState.routingKey ? qnFrameState.keyModifiers : SDL_GetModState();
+    return (held & KMOD_CTRL) != 0;
+}

@@ -8,5 +8,7 @@
 char* qnClipboardText();
 // Puts text on the clipboard; false when the system would not take it.
 bool qnSetClipboardText(const char* text);
-// Whether either Control key is down now (for Ctrl with a key press).
+// Whether either Control key is down: while a key press is routed (its bind
+// or the key-press callback runs), whether it was down with that press;
+// otherwise now.
 bool qnControlHeld();
