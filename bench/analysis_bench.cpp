@@ -118,6 +118,26 @@ int main(int argc, char** argv) {
     }
     Times byCoins[BoardCells], base[BoardCells], fromOn, baseFromOn;
     int baselineCut = 0;
+    // The table so far: every ten games too, so that a long run can be
+    // read before it ends.
+    auto printTable = [&](int played) {
+        printf("\n%d games\n\n", played);
+        printf(
+            "| coins | rows | at once | off the books, not waited for | wall median s | wall worst s | cpu median s | "
+            "cpu worst s | baseline rows: wall median s | baseline wall worst s |\n");
+        printf("|---|---|---|---|---|---|---|---|---|---|\n");
+        for (int c = 0; c < BoardCells; c++) {
+            if (byCoins[c].seconds.empty() && !byCoins[c].skipped) continue;
+            char what[16];
+            snprintf(what, sizeof what, "%d", c);
+            printRow(what, byCoins[c], base[c]);
+        }
+        char what[32];
+        snprintf(what, sizeof what, "**%d and more**", from);
+        printRow(what, fromOn, baseFromOn);
+        if (baselineCut) printf("\n%d baseline rows cut at %.0f s (counted at the cut)\n", baselineCut, baselineLimit);
+        fflush(stdout);
+    };
     for (int g = 0; g < games; g++) {
         const std::vector<int> columns = playGame(seed * 1000003 + static_cast<uint64_t>(g));
         Analyser analyser;
@@ -160,20 +180,8 @@ int main(int argc, char** argv) {
             }
         }
         fprintf(stderr, "game %d: %zu moves\n", g + 1, columns.size());
+        if ((g + 1) % 10 == 0 && g + 1 < games) printTable(g + 1);
     }
-    printf(
-        "| coins | rows | at once | off the books, not waited for | wall median s | wall worst s | cpu median s | "
-        "cpu worst s | baseline rows: wall median s | baseline wall worst s |\n");
-    printf("|---|---|---|---|---|---|---|---|---|---|\n");
-    for (int c = 0; c < BoardCells; c++) {
-        if (byCoins[c].seconds.empty() && !byCoins[c].skipped) continue;
-        char what[16];
-        snprintf(what, sizeof what, "%d", c);
-        printRow(what, byCoins[c], base[c]);
-    }
-    char what[32];
-    snprintf(what, sizeof what, "**%d and more**", from);
-    printRow(what, fromOn, baseFromOn);
-    if (baselineCut) printf("\n%d baseline rows cut at %.0f s (counted at the cut)\n", baselineCut, baselineLimit);
+    printTable(games);
     return 0;
 }
