@@ -11,7 +11,9 @@
 // early positions minutes).
 //
 // Usage: bench_analysis [--games N] [--baseline-every K] [--from COINS] [--seed S] [--table-mb MB]
-//                       [--baseline-limit SECONDS]
+//                       [--baseline-limit SECONDS] [--raw FILE]
+// --raw writes every row waited for, one a line, so that runs in parallel
+// (other seeds) can be read as one.
 #include <time.h>
 
 #include <algorithm>
@@ -103,6 +105,7 @@ int main(int argc, char** argv) {
     uint64_t seed = 1;
     double baselineLimit = 120;
     size_t tableBytes = AnalyserTableBytes;
+    FILE* raw = nullptr;  // one line per row waited for: game, coins, wall s, cpu s, at once
     for (int i = 1; i < argc; i++) {
         const bool more = i + 1 < argc;
         if (!strcmp(argv[i], "--games") && more) games = atoi(argv[++i]);
@@ -111,6 +114,7 @@ int main(int argc, char** argv) {
         else if (!strcmp(argv[i], "--seed") && more) seed = strtoull(argv[++i], nullptr, 10);
         else if (!strcmp(argv[i], "--baseline-limit") && more) baselineLimit = atof(argv[++i]);
         else if (!strcmp(argv[i], "--table-mb") && more) tableBytes = strtoull(argv[++i], nullptr, 10) << 20;
+        else if (!strcmp(argv[i], "--raw") && more) raw = fopen(argv[++i], "w");
         else {
             fprintf(stderr, "usage: %s [--games N] [--baseline-every K] [--from COINS] [--seed S]\n", argv[0]);
             return 2;
@@ -165,6 +169,10 @@ int main(int argc, char** argv) {
             const double took = since(start);
             byCoins[p.moves].seconds.push_back(took);
             byCoins[p.moves].cpu.push_back(processSeconds() - cpu0);
+            if (raw) {
+                fprintf(raw, "%d %d %.6f %.6f %d\n", g, p.moves, took, byCoins[p.moves].cpu.back(), atOnce ? 1 : 0);
+                fflush(raw);
+            }
             byCoins[p.moves].atOnce += atOnce;
             if (p.moves >= from) {
                 fromOn.seconds.push_back(took);
