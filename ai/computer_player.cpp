@@ -1,7 +1,6 @@
 #include "ai/computer_player.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "ai/heuristic_search.h"
@@ -10,8 +9,6 @@
 #include "ai/split_mix.h"
 
 namespace {
-
-const char* const LevelNames[ComputerLevelCount] = {"Easy", "Medium", "Hard", "Perfect"};
 
 // A small generator of our own (SplitMix64), so that a seed gives the same
 // play with every standard library.
@@ -252,24 +249,6 @@ ComputerMove perfectMove(Solver* solver, const Position& p, const SearchLimits& 
 }
 
 }  // namespace
-
-const char* computerLevelName(ComputerLevel level) { return level < ComputerLevelCount ? LevelNames[level] : "?"; }
-
-bool findComputerLevel(const char* text, ComputerLevel* level) {
-    if (!text) return false;
-    for (int i = 0; i < ComputerLevelCount; i++) {
-        const char* name = LevelNames[i];
-        size_t k = 0;
-        while (name[k] && text[k] &&
-               std::tolower(static_cast<unsigned char>(text[k])) == std::tolower(static_cast<unsigned char>(name[k])))
-            k++;
-        if (!name[k] && !text[k]) {
-            *level = static_cast<ComputerLevel>(i);
-            return true;
-        }
-    }
-    return false;
-}
 
 std::chrono::milliseconds computerThinkingTime(ComputerLevel level) {
     return std::chrono::milliseconds(level == ComputerPerfect ? 800 : 20);
