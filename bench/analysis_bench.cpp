@@ -7,11 +7,11 @@
 // driver polls every millisecond, as frames would, until the row is
 // complete. The baseline, in the same run, is the row worked out the way
 // rowdrop-solve would for each child: a fresh table for each position
-// (every --baseline-every games, from the books' end on, since it takes
-// early positions minutes).
+// (every --baseline-every games, from --baseline-from coins on, since it
+// takes early positions minutes).
 //
 // Usage: bench_analysis [--games N] [--baseline-every K] [--from COINS] [--seed S] [--table-mb MB]
-//                       [--baseline-limit SECONDS] [--raw FILE]
+//                       [--baseline-from COINS] [--baseline-limit SECONDS] [--raw FILE]
 // --raw writes every row waited for, one a line, so that runs in parallel
 // (other seeds) can be read as one.
 #include <time.h>
@@ -101,7 +101,7 @@ void printRow(const char* what, const Times& t, const Times& base) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int games = 100, baselineEvery = 10, from = 6;
+    int games = 100, baselineEvery = 10, from = 6, baselineFrom = 6;
     uint64_t seed = 1;
     double baselineLimit = 120;
     size_t tableBytes = AnalyserTableBytes;
@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
         else if (!strcmp(argv[i], "--baseline-every") && more) baselineEvery = atoi(argv[++i]);
         else if (!strcmp(argv[i], "--from") && more) from = atoi(argv[++i]);
         else if (!strcmp(argv[i], "--seed") && more) seed = strtoull(argv[++i], nullptr, 10);
+        else if (!strcmp(argv[i], "--baseline-from") && more) baselineFrom = atoi(argv[++i]);
         else if (!strcmp(argv[i], "--baseline-limit") && more) baselineLimit = atof(argv[++i]);
         else if (!strcmp(argv[i], "--table-mb") && more) tableBytes = strtoull(argv[++i], nullptr, 10) << 20;
         else if (!strcmp(argv[i], "--raw") && more) raw = fopen(argv[++i], "w");
@@ -179,12 +180,16 @@ int main(int argc, char** argv) {
                 fromOn.cpu.push_back(byCoins[p.moves].cpu.back());
                 fromOn.atOnce += atOnce;
             }
-            if (baselineEvery > 0 && g % baselineEvery == 0 && p.moves >= from) {
+            if (baselineEvery > 0 && g % baselineEvery == 0 && p.moves >= std::max(from, baselineFrom)) {
                 bool finished = false;
                 const double b = baselineRow(p, baselineLimit, &finished);
                 if (!finished) baselineCut++;
                 base[p.moves].seconds.push_back(b);
-                if (p.moves >= from) baseFromOn.seconds.push_back(b);
+                baseFromOn.seconds.push_back(b);
+                if (raw) {
+                    fprintf(raw, "baseline %d %d %.6f\n", g, p.moves, b);
+                    fflush(raw);
+                }
             }
         }
         fprintf(stderr, "game %d: %zu moves\n", g + 1, columns.size());

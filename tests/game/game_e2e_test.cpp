@@ -203,9 +203,10 @@ TEST_F(GameEndToEnd, ADropCoinKeyReboundInTheKeyBindEditorDropsAfterARestart) {
     ASSERT_TRUE(clickAt(window, g.px(0.5), g.py(0.785)));  // "Exit"
     expectCleanExit(game.wait(60));
     EXPECT_EQ(readFile(dir + "/keybinds"),
-              u32le(9) + before.substr(4) + bindEntry("Column Left", 1, SDLK_LEFT) +
+              u32le(11) + before.substr(4) + bindEntry("Column Left", 1, SDLK_LEFT) +
                   bindEntry("Column Right", 1, SDLK_RIGHT) + bindEntry("Drop Coin", 1, SDLK_x) +
-                  bindEntry("Undo Move", 1, SDLK_BACKSPACE) + bindEntry("Hint", 1, SDLK_h));
+                  bindEntry("Undo Move", 1, SDLK_BACKSPACE) + bindEntry("Hint", 1, SDLK_h) +
+                  bindEntry("Show Analysis", 1, SDLK_a) + bindEntry("Review Match", 1, SDLK_r));
 
     // The next run: x drops into the centre column, Down no more.
     start();
