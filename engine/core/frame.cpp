@@ -55,8 +55,14 @@ static void routeKeyDown(const SDL_KeyboardEvent& key) {
     else if (key.repeat) return;
     else if (qnFrameState.captureCallback) capture(qnKeyboardInput(symbol));
     else {
+        // The modifiers held with this press: SDL's own record is already
+        // at the end of every event it has read, a Control released
+        // right after the key included.
+        qnFrameState.routingKey = true;
+        qnFrameState.keyModifiers = key.keysym.mod;
         qnKeyDown(qnKeyboardInput(symbol));
         if (qnFrameState.keyPressCallback) qnFrameState.keyPressCallback(qnKeyboardInput(symbol));
+        qnFrameState.routingKey = false;
     }
 }
 

@@ -24,7 +24,9 @@ struct FrameState {
     void (*unhandledEventCallback)(SDL_Event* event) = nullptr;  // sees a copy of events nobody routes
     void (*dropFileCallback)(const char* path) = nullptr;        // gets the path of a file dropped on the window
     void (*keyPressCallback)(InputKey key) = nullptr;            // sees every key press the binds were offered
-    void (*clickCallback)(Box* box, uint8_t button) = nullptr;   // sees the box a click goes to, before its callback
+    bool routingKey = false;                                    // a key press is being routed: keyModifiers are its own
+    uint16_t keyModifiers = 0;                                  // the SDL modifiers (KMOD_*) held with that key press
+    void (*clickCallback)(Box* box, uint8_t button) = nullptr;  // sees the box a click goes to, before its callback
 };
 
 extern FrameState qnFrameState;

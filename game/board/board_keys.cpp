@@ -4,6 +4,7 @@
 
 #include "engine/addons/opts/opts.h"
 #include "engine/core/app.h"
+#include "engine/core/clipboard.h"
 #include "engine/core/frame.h"
 #include "engine/core/gc.h"
 #include "engine/ui/box.h"
@@ -21,6 +22,8 @@ static const InputKey BoardBindDefaults[BoardBindCount] = {
     qnKeyboardInput(SDLK_DOWN),       // "Drop Coin"
     qnKeyboardInput(SDLK_BACKSPACE),  // "Undo Move"
     qnKeyboardInput(SDLK_h),          // "Hint"
+    qnKeyboardInput(SDLK_a),          // "Show Analysis"
+    qnKeyboardInput(SDLK_r),          // "Review Match"
 };
 
 // The board is on the screen and nothing covers it.
@@ -51,8 +54,15 @@ static void moveSelection(int step) {
     boardKeys.selectionShown = true;
 }
 
-static void columnLeft(KeyBind*) { moveSelection(-1); }
-static void columnRight(KeyBind*) { moveSelection(1); }
+// An open review takes the step; otherwise the selection moves.
+static void stepOrMove(int step) {
+    if (!boardInReach()) return;
+    if (boardKeys.hooks.reviewStep && boardKeys.hooks.reviewStep(step)) return;
+    moveSelection(step);
+}
+
+static void columnLeft(KeyBind*) { stepOrMove(-1); }
+static void columnRight(KeyBind*) { stepOrMove(1); }
 static void dropCoinKey(KeyBind*) { dropByKey(boardKeys.selected); }
 
 static void undoMoveKey(KeyBind*) {
@@ -63,8 +73,16 @@ static void hintKey(KeyBind*) {
     if (boardInReach() && boardKeys.hooks.hint) boardKeys.hooks.hint();
 }
 
+static void analysisKey(KeyBind*) {
+    if (boardInReach() && boardKeys.hooks.analysis) boardKeys.hooks.analysis();
+}
+
+static void reviewKey(KeyBind*) {
+    if (boardInReach() && boardKeys.hooks.review) boardKeys.hooks.review();
+}
+
 static void (*const BoardBindActions[BoardBindCount])(KeyBind*) = {columnLeft, columnRight, dropCoinKey, undoMoveKey,
-                                                                   hintKey};
+                                                                   hintKey,    analysisKey, reviewKey};
 
 // Return and Space: the result's click while one is shown, else a drop.
 static void pressEnter() {
@@ -83,9 +101,19 @@ static bool heldByABind(InputKey key) {
     return false;
 }
 
+// Ctrl+C and Ctrl+V: the position out and in. True when the key was one.
+static bool clipboardKey(SDL_Keycode code) {
+    if ((code != SDLK_c && code != SDLK_v) || !qnControlHeld()) return false;
+    if (!boardInReach()) return true;
+    void (*action)() = code == SDLK_c ? boardKeys.hooks.copyPosition : boardKeys.hooks.pastePosition;
+    if (action) action();
+    return true;
+}
+
 static void fixedKey(InputKey key) {
-    if (key.kind != InputKeyboard || heldByABind(key)) return;
+    if (key.kind != InputKeyboard) return;
     const SDL_Keycode code = static_cast<SDL_Keycode>(key.code);
+    if (clipboardKey(code) || heldByABind(key)) return;
     if (code == SDLK_RETURN || code == SDLK_KP_ENTER || code == SDLK_SPACE) pressEnter();
     else if (code >= SDLK_1 && code <= SDLK_7) dropByKey(code - SDLK_1);
     else if (code >= SDLK_KP_1 && code <= SDLK_KP_7) dropByKey(code - SDLK_KP_1);

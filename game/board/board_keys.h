@@ -6,7 +6,9 @@
 // Coin" (and Return or Space) drops into the selected column, the digits 1
 // to 7 (fixed keys, keypad too) straight into theirs; with a result shown,
 // Return or Space click it. "Undo Move" and "Hint" do what the screen lets
-// them. A key does only what a click would: the arrow must be one a click
+// them; "Show Analysis", "Review Match", and Ctrl+C and Ctrl+V (copy and
+// paste a position) too, and while a review is open "Column Left" and
+// "Column Right" step through it. A key does only what a click would: the arrow must be one a click
 // would reach, and nothing happens while the pause menu covers the screen.
 // A key some key bind holds is that bind's, never a fixed key's.
 //
@@ -25,16 +27,32 @@ constexpr int CentreColumn = 3;
 constexpr double HintSeconds = 2.0;
 
 // The key binds of board play, after the engine's own, in this order.
-enum BoardBind : uint8_t { BindColumnLeft, BindColumnRight, BindDropCoin, BindUndoMove, BindHint, BoardBindCount };
+enum BoardBind : uint8_t {
+    BindColumnLeft,
+    BindColumnRight,
+    BindDropCoin,
+    BindUndoMove,
+    BindHint,
+    BindShowAnalysis,
+    BindReviewMatch,
+    BoardBindCount
+};
 // Their names, as the key-bind editor and the "keybinds" file show them.
-inline constexpr const char* BoardBindNames[BoardBindCount] = {"Column Left", "Column Right", "Drop Coin", "Undo Move",
-                                                               "Hint"};
+inline constexpr const char* BoardBindNames[BoardBindCount] = {
+    "Column Left", "Column Right", "Drop Coin", "Undo Move", "Hint", "Show Analysis", "Review Match"};
 
 // What the screen showing the board lets the keys do.
 struct BoardKeyHooks {
     Box* resultBox = nullptr;  // covers the board once a match is over; Return or Space click it
     void (*undo)() = nullptr;  // "Undo Move"; null where moves are never taken back
     void (*hint)() = nullptr;  // "Hint"; null where no hint is given
+    // The analysis, its review and positions in and out; each null where
+    // the screen has none (online).
+    void (*analysis)() = nullptr;       // "Show Analysis"
+    void (*review)() = nullptr;         // "Review Match"
+    bool (*reviewStep)(int) = nullptr;  // "Column Left" (-1) and "Column Right" (1) first: true when a review took it
+    void (*copyPosition)() = nullptr;   // Ctrl+C
+    void (*pastePosition)() = nullptr;  // Ctrl+V
 };
 
 struct BoardKeys {

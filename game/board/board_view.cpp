@@ -142,3 +142,14 @@ void advanceFallingCoin() {
         coinRested(v.fallRow);
     }
 }
+
+Box* placeRestingCoin(int column, int row, bool blue) {
+    Box* coin = createPiece(coinImage(blue), boardCellX(column), boardCellY(row), CoinZ);
+    qnListAdd(&boardView.coins, coin);
+    return coin;
+}
+
+void showFirstCoins(uint64_t count) {
+    const List& coins = boardView.coins;
+    for (uint64_t i = 0; i < coins.count; i++) qnListAt<Box>(&coins, i)->visible = i < count;
+}

@@ -80,3 +80,10 @@ void removeLastCoin();
 // down by 4 window heights per second of the last frame, and stops exactly
 // at its target, where it comes to rest (the hooks hear of it).
 void advanceFallingCoin();
+
+// A coin box already at rest in its cell (a position set up at once): no
+// fall, and the hooks hear nothing. Added after the others, like a drop.
+Box* placeRestingCoin(int column, int row, bool blue);
+// Shows the first count coins in the order they were added and hides the
+// rest (a review of the moves); a count past the last shows them all.
+void showFirstCoins(uint64_t count);

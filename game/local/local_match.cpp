@@ -5,8 +5,10 @@
 
 #include "ai/hint.h"
 #include "ai/thinker.h"
+#include "engine/addons/opts/opts.h"
 #include "engine/base/memory.h"
 #include "engine/ui/box.h"
+#include "game/board/analysis_band.h"
 #include "game/board/board_keys.h"
 #include "game/board/board_view.h"
 #include "game/board/sounds.h"
@@ -59,7 +61,10 @@ bool computerToMove() {
     return localSession.opponent != OpponentFriend && localMatch.blueToMove && localMatch.outcome == MatchPlaying;
 }
 
-bool playerMayMove() { return localMatch.outcome == MatchPlaying && !boardView.fallingCoin && !computerToMove(); }
+bool playerMayMove() {
+    return localMatch.outcome == MatchPlaying && !boardView.fallingCoin && !computerToMove() &&
+           !localAnalysis.reviewing;
+}
 
 void dropCoinInColumn(int column) {
     if (boardView.fallingCoin || column < 0 || column >= BoardColumns) return;
@@ -136,6 +141,8 @@ static void playComputerMove() {
 static Cell computerColour() { return localSession.opponent == OpponentFriend ? CellEmpty : CellBlue; }
 
 void replayMatch(Box*) {
+    // A fresh board ends a review of the old one.
+    localAnalysis.reviewing = false;
     stopComputerTurn();
     localMatch.computerPlays = computerColour();
     localMatch.resultBox->visible = false;
@@ -177,7 +184,17 @@ void buildLocalMatch() {
     buildBoardFrame();
     createColumnArrows(dropCoin);
     localMatch.moves = {};
-    attachBoardKeys({.resultBox = localMatch.resultBox, .undo = undoLocalMove, .hint = askLocalHint});
+    buildAnalysisBand();
+    attachBoardKeys({.resultBox = localMatch.resultBox,
+                     .undo = undoLocalMove,
+                     .hint = askLocalHint,
+                     .analysis = toggleLocalAnalysis,
+                     .review = toggleLocalReview,
+                     .reviewStep = stepLocalReview,
+                     .copyPosition = copyLocalPosition,
+                     .pastePosition = pasteLocalPosition});
+    // Escape leaves a review before it opens the pause menu.
+    optSetPauseKeyHandler(leaveLocalReview);
 
     localMatch.backButton = createMenuButton(LocalBackButton, goBack);
     localMatch.backFlag = 0;
@@ -196,11 +213,15 @@ bool stepLocalMatch() {
     advanceFallingCoin();
     if (localMatch.outcome == MatchPlaying && !anyArrowVisible()) endWithDraw();
     showReadyHint();
+    updateLocalAnalysis();
     return true;
 }
 
 void leaveLocalMatch() {
+    optSetPauseKeyHandler(nullptr);
     detachBoardKeys();
+    endLocalAnalysis();
+    destroyAnalysisBand();
     dropHint();
     // Letting the thinker go drops its thinking; the thread ends on its own.
     delete localMatch.thinker;

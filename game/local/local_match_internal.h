@@ -80,3 +80,45 @@ void undoLocalMove();
 void askLocalHint();
 // Once per frame of the screen: a hint that is ready marks its column.
 void showReadyHint();
+
+// The analysis, its review and positions in and out, in local_analysis.cpp
+// (the keys' "Show Analysis", "Review Match", Ctrl+C and Ctrl+V; never
+// online).
+
+struct Analyser;
+
+// A message in the band shows this long.
+constexpr double AnalysisMessageSeconds = 2.0;
+
+struct LocalAnalysis {
+    bool shown = false;            // "Show Analysis" is on: the column scores show under the board
+    bool reviewing = false;        // the review is open: the board shows reviewMove moves and nobody moves
+    int reviewMove = 0;            // how many of the match's moves the review shows
+    Analyser* analyser = nullptr;  // the solver's thread; owned, made when first needed, let go with the screen
+    char* message = nullptr;       // shown in the band for a while (a copy made, a paste refused); owned
+    double messageLeft = 0.0;      // seconds the message still shows
+};
+
+// Global like localMatch: the keys reach it through plain function hooks.
+extern LocalAnalysis localAnalysis;
+
+// "Show Analysis": the column scores on or off.
+void toggleLocalAnalysis();
+// "Review Match": opens the review at the last move, or leaves it.
+void toggleLocalReview();
+// Left (-1) or Right (1) while the review is open: one move back or on,
+// stopping at the empty board and at the last move. False (nothing done)
+// when no review is open.
+bool stepLocalReview(int step);
+// Leaves the review, the match as it was; false when none was open.
+bool leaveLocalReview();
+// Ctrl+C: the position shown, as digits, to the clipboard.
+void copyLocalPosition();
+// Ctrl+V: the position on the clipboard on a fresh board, or a message
+// saying why not.
+void pasteLocalPosition();
+// Once per frame of the screen: what the analyser is to work out, and the
+// band as it stands.
+void updateLocalAnalysis();
+// The screen goes: the analyser's thread is let go (it ends on its own).
+void endLocalAnalysis();

@@ -9,7 +9,7 @@ static Cell mover() { return localMatch.blueToMove ? CellBlue : CellRed; }
 
 void undoLocalMove() {
     LocalMatch& m = localMatch;
-    if (!m.board || boardView.fallingCoin) return;
+    if (!m.board || boardView.fallingCoin || localAnalysis.reviewing) return;
     const int count = movesToUndo(&m.moves, m.computerPlays);
     if (count == 0) return;
     // A reply still being thought about belongs to the move taken back.
@@ -36,7 +36,7 @@ void undoLocalMove() {
 
 void askLocalHint() {
     const LocalMatch& m = localMatch;
-    if (!m.board || m.outcome != MatchPlaying || mover() == m.computerPlays) return;
+    if (!m.board || m.outcome != MatchPlaying || mover() == m.computerPlays || localAnalysis.reviewing) return;
     askHint(m.board, mover());
 }
 

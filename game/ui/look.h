@@ -119,6 +119,21 @@ constexpr std::array<FramePiece, FramePieceCount> BoardFrame = [] {
     return pieces;
 }();
 
+// The band between the board's bottom edge and the score line, while the
+// local match shows its analysis: a score under each column (in the column's
+// own width, as the pieces keep their aspect), a line under the best ones,
+// and under them a line of text (the review's move, a paste's complaint).
+constexpr double AnalysisScoreY = 0.805;
+constexpr double AnalysisScoreHeight = 0.04;
+constexpr double AnalysisMarkY = 0.846;  // the line under a best column's score
+constexpr double AnalysisMarkHeight = 0.004;
+constexpr double AnalysisMarkInset = 0.025;  // from each side of the column
+constexpr Placement AnalysisLinePlace = {0, 0.853, 1, 0.04, LabelZ};
+constexpr uint32_t AnalysisMarkColour = LabelColour;
+// A column whose score is still being worked out: three full stops, as the
+// label font draws one character per byte (Latin-1, which has no ellipsis).
+constexpr const char* PendingScoreText = "...";
+
 // The local match.
 constexpr Placement ScorePlace = {0, 0.9, 1, 0.05, LabelZ};
 constexpr const char* ScoreFormat = "Blue: %u | Red: %u";  // blue's wins, then red's

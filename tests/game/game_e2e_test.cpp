@@ -203,9 +203,10 @@ TEST_F(GameEndToEnd, ADropCoinKeyReboundInTheKeyBindEditorDropsAfterARestart) {
     ASSERT_TRUE(clickAt(window, g.px(0.5), g.py(0.785)));  // "Exit"
     expectCleanExit(game.wait(60));
     EXPECT_EQ(readFile(dir + "/keybinds"),
-              u32le(9) + before.substr(4) + bindEntry("Column Left", 1, SDLK_LEFT) +
+              u32le(11) + before.substr(4) + bindEntry("Column Left", 1, SDLK_LEFT) +
                   bindEntry("Column Right", 1, SDLK_RIGHT) + bindEntry("Drop Coin", 1, SDLK_x) +
-                  bindEntry("Undo Move", 1, SDLK_BACKSPACE) + bindEntry("Hint", 1, SDLK_h));
+                  bindEntry("Undo Move", 1, SDLK_BACKSPACE) + bindEntry("Hint", 1, SDLK_h) +
+                  bindEntry("Show Analysis", 1, SDLK_a) + bindEntry("Review Match", 1, SDLK_r));
 
     // The next run: x drops into the centre column, Down no more.
     start();
@@ -270,6 +271,152 @@ TEST_F(GameEndToEnd, TheOfflineComputerAnswersARedCoinWithABlueOne) {
 
     ASSERT_TRUE(clickAt(window, g.px(0.125), g.py(0.965)));  // "Back to Main Menu"
     ASSERT_TRUE(until(mainMenuShown)) << "the main menu did not come back";
+    ASSERT_TRUE(clickAt(window, g.px(0.5), g.py(0.785)));  // "Exit"
+    expectCleanExit(game.wait(60));
+}
+
+// The band under the board: whether column's score label shows (white
+// pixels under the column, between the board and the score line), and
+// whether the line under it marks the column as a best one.
+bool scoreShown(const Picture& p, int column) {
+    const WindowGeometry w = geometryOf(p);
+    const int x0 = w.squeezedX(0.15 + 0.1 * column), x1 = w.squeezedX(0.25 + 0.1 * column);
+    return p.count(x0, w.py(0.805), x1, w.py(0.845), isWhite) > 20;
+}
+bool bestMarked(const Picture& p, int column) {
+    const WindowGeometry w = geometryOf(p);
+    const int x0 = w.squeezedX(0.15 + 0.1 * column), x1 = w.squeezedX(0.25 + 0.1 * column);
+    return p.count(x0, w.py(0.846) - 1, x1, w.py(0.85) + 1, isWhite) > (x1 - x0) / 3;
+}
+// Which columns show a score, and which are marked best: "sssSsss".
+std::string scoresShown(const Picture& p) {
+    std::string s;
+    for (int c = 0; c < 7; c++) s += !scoreShown(p, c) ? '.' : bestMarked(p, c) ? 'S' : 's';
+    return s;
+}
+// The band's line of text (the review's move, a message).
+bool bandLineShown(const Picture& p) {
+    const WindowGeometry w = geometryOf(p);
+    return p.count(0, w.py(0.855), w.width, w.py(0.89), isWhite) > 30;
+}
+// The pause menu's grey backdrop covers the window.
+bool pauseMenuShown(const Picture& p) {
+    const WindowGeometry w = geometryOf(p);
+    return p.count(0, 0, w.width, w.height, [](int r, int g, int b) { return r == 79 && g == 79 && b == 79; }) >
+           w.width * w.height / 2;
+}
+
+// The clipboard as another program on the display reads it.
+std::string clipboardText() {
+    const ChildResult r = runChild({"/usr/bin/xclip", "-selection", "clipboard", "-o"}, {}, 10);
+    return r.out.empty() ? "(" + r.err + ")" : r.out;
+}
+
+TEST_F(GameEndToEnd, ColumnScoresAndTheReviewByRealKeys) {
+    start();
+    ASSERT_NO_FATAL_FAILURE(openLocalMatch());
+    // A: the empty board's seven scores, the centre marked best.
+    ASSERT_TRUE(pressKey(window, "a"));
+    ASSERT_TRUE(until([](const Picture& p) { return scoresShown(p) == "sssSsss"; }))
+        << "the row shows " << scoresShown(shot("analysis-unexpected.png"));
+    EXPECT_FALSE(bandLineShown(shot("analysis-empty.png")));
+    ASSERT_NO_FATAL_FAILURE(drop(3, 'R'));
+    ASSERT_NO_FATAL_FAILURE(drop(3, 'B'));
+    ASSERT_NO_FATAL_FAILURE(drop(4, 'R'));
+    ASSERT_NO_FATAL_FAILURE(drop(2, 'B'));
+    ASSERT_TRUE(movePointer(window, 2, 2));
+    // The books hold every reply of red's here: the row follows at once.
+    ASSERT_TRUE(until([](const Picture& p) {
+        const std::string s = scoresShown(p);
+        return s.find('.') == std::string::npos && s.find('S') != std::string::npos;
+    })) << scoresShown(shot("analysis-moves-unexpected.png"));
+    shot("analysis-three-moves.png");
+
+    // R: the review, with its line; Left shows the board two moves back.
+    ASSERT_TRUE(pressKey(window, "r"));
+    ASSERT_TRUE(until(bandLineShown)) << "the review's line never showed";
+    for (int i = 0; i < 3; i++) ASSERT_TRUE(pressKey(window, "Left"));
+    ASSERT_TRUE(until([](const Picture& p) {
+        return boardShown(p) == "...R.../......./......./......./......./.......";
+    })) << boardShown(shot("review-unexpected.png"));
+    // A click on an arrow drops nothing while the review is open.
+    ASSERT_TRUE(clickAt(window, g.cellX(0), g.arrowY()));
+    ASSERT_TRUE(movePointer(window, 2, 2));
+    usleep(300000);
+    EXPECT_EQ(boardShown(shot("review-one-move.png")), "...R.../......./......./......./......./.......");
+    // Escape leaves the review, back to the match as it was, with no pause menu.
+    ASSERT_TRUE(pressKey(window, "Escape"));
+    ASSERT_TRUE(until([](const Picture& p) { return !bandLineShown(p) && boardShown(p)[2] == 'B'; }));
+    const Picture back = shot("review-left.png");
+    EXPECT_FALSE(pauseMenuShown(back));
+    EXPECT_EQ(boardShown(back), "..BRR../...B.../......./......./......./.......");
+    // A again: nothing under the board.
+    ASSERT_TRUE(pressKey(window, "a"));
+    ASSERT_TRUE(until([](const Picture& p) { return scoresShown(p) == "......."; }));
+
+    ASSERT_TRUE(clickAt(window, g.px(0.125), g.py(0.965)));  // "Back to Main Menu"
+    ASSERT_TRUE(until(mainMenuShown));
+    ASSERT_TRUE(clickAt(window, g.px(0.5), g.py(0.785)));  // "Exit"
+    expectCleanExit(game.wait(60));
+}
+
+TEST_F(GameEndToEnd, PositionsCopiedAndPastedThroughTheRealClipboard) {
+    start();
+    ASSERT_NO_FATAL_FAILURE(openLocalMatch());
+    ASSERT_NO_FATAL_FAILURE(drop(3, 'R'));
+    ASSERT_NO_FATAL_FAILURE(drop(3, 'B'));
+    ASSERT_NO_FATAL_FAILURE(drop(4, 'R'));
+    ASSERT_NO_FATAL_FAILURE(drop(2, 'B'));
+    ASSERT_TRUE(movePointer(window, 2, 2));
+    const std::string played = "..BRR../...B.../......./......./......./.......";
+    ASSERT_TRUE(until([&](const Picture& p) { return boardShown(p) == played; }));
+
+    // Ctrl+C: another program reads the digits.
+    ASSERT_TRUE(pressKey(window, "ctrl+c"));
+    std::string copied;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            copied = clipboardText();
+            return copied == "4453";
+        },
+        10))
+        << "the clipboard holds \"" << copied << "\"" << (shot("copy-unexpected.png"), "");
+
+    // Another program offers text; Ctrl+V sets it up, whitespace and all.
+    auto offer = [&](const std::string& text, Child* xclip) {
+        const std::string file = dir + "/clip.txt";
+        ASSERT_TRUE(writeFile(file, text));
+        ASSERT_TRUE(xclip->start({"/usr/bin/xclip", "-quiet", "-selection", "clipboard", "-i", file}));
+        ASSERT_TRUE(waitUntil([&] { return clipboardText() == text; }, 10)) << "xclip did not take the clipboard";
+    };
+    {
+        Child xclip;
+        ASSERT_NO_FATAL_FAILURE(offer(" 445366\n", &xclip));
+        ASSERT_TRUE(pressKey(window, "ctrl+v"));
+        const std::string pasted = "..BRRR./...B.B./......./......./......./.......";
+        ASSERT_TRUE(until([&](const Picture& p) { return boardShown(p) == pasted; }))
+            << boardShown(shot("paste-unexpected.png"));
+        // Red to move: its coin drops where it is dropped.
+        ASSERT_NO_FATAL_FAILURE(drop(0, 'R'));
+    }
+    const std::string after = "R.BRRR./...B.B./......./......./......./.......";
+    ASSERT_TRUE(movePointer(window, 2, 2));
+    ASSERT_TRUE(until([&](const Picture& p) { return boardShown(p) == after; }));
+
+    // Text that is no unfinished position leaves the board and says why.
+    for (const std::string bad : {"44a5", "4444444", "1212121"}) {
+        SCOPED_TRACE(bad);
+        Child xclip;
+        ASSERT_NO_FATAL_FAILURE(offer(bad, &xclip));
+        ASSERT_TRUE(pressKey(window, "ctrl+v"));
+        ASSERT_TRUE(until(bandLineShown)) << "no message";
+        EXPECT_EQ(boardShown(shot("paste-refused.png")), after);
+        ASSERT_TRUE(until([](const Picture& p) { return !bandLineShown(p); })) << "the message stayed";
+        EXPECT_EQ(boardShown(shot()), after);
+    }
+
+    ASSERT_TRUE(clickAt(window, g.px(0.125), g.py(0.965)));  // "Back to Main Menu"
+    ASSERT_TRUE(until(mainMenuShown));
     ASSERT_TRUE(clickAt(window, g.px(0.5), g.py(0.785)));  // "Exit"
     expectCleanExit(game.wait(60));
 }

@@ -27,7 +27,7 @@ void pushButton(bool down, uint8_t button, double x, double y) {
 void pushPress(uint8_t button, double x, double y) { pushButton(true, button, x, y); }
 void pushRelease(uint8_t button, double x, double y) { pushButton(false, button, x, y); }
 
-void pushKey(bool down, SDL_Keycode symbol, bool repeat) {
+void pushKey(bool down, SDL_Keycode symbol, bool repeat, uint16_t modifiers) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.windowID = SDL_GetWindowID(qnWindow());
@@ -35,12 +35,13 @@ void pushKey(bool down, SDL_Keycode symbol, bool repeat) {
     e.key.repeat = repeat ? 1 : 0;
     e.key.keysym.sym = symbol;
     e.key.keysym.scancode = SDL_GetScancodeFromKey(symbol);
+    e.key.keysym.mod = modifiers;
     SDL_PushEvent(&e);
 }
 
-void pushKeyStroke(SDL_Keycode symbol) {
-    pushKey(true, symbol);
-    pushKey(false, symbol);
+void pushKeyStroke(SDL_Keycode symbol, uint16_t modifiers) {
+    pushKey(true, symbol, false, modifiers);
+    pushKey(false, symbol, false, modifiers);
 }
 
 void pushText(const char* utf8) {

@@ -10,9 +10,10 @@
 void pushButton(bool down, uint8_t button, double x, double y);
 void pushPress(uint8_t button, double x, double y);
 void pushRelease(uint8_t button, double x, double y);
-void pushKey(bool down, SDL_Keycode symbol, bool repeat = false);
+// modifiers: the KMOD_* held with the key, as the event carries them.
+void pushKey(bool down, SDL_Keycode symbol, bool repeat = false, uint16_t modifiers = KMOD_NONE);
 // A key press and its release.
-void pushKeyStroke(SDL_Keycode symbol);
+void pushKeyStroke(SDL_Keycode symbol, uint16_t modifiers = KMOD_NONE);
 // One text-input event carrying utf8 (at most 31 bytes).
 void pushText(const char* utf8);
 // A vertical wheel movement of notches (positive: away from the user).

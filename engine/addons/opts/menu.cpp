@@ -246,11 +246,15 @@ static void pauseKeyPressed(KeyBind*) {
     } else if (o.appSettingsOpen) {
         o.appSettingsOpen = false;
         if (o.appSettingsHandler) o.appSettingsHandler(false);
+    } else if (!o.menuOpen && o.pauseKeyHandler && o.pauseKeyHandler()) {
+        // The program closed something of its own with the key.
     } else {
         o.menuOpen = !o.menuOpen;
         applyVisibility();
     }
 }
+
+void optSetPauseKeyHandler(bool (*handler)()) { optState.pauseKeyHandler = handler; }
 
 // --- Start and stop ----------------------------------------------------
 

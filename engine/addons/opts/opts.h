@@ -49,6 +49,11 @@ void optSetExitButton(bool enabled);
 // shows or hides the program's own settings boxes.
 void optSetAppSettings(void (*handler)(bool open));
 
+// A handler the "Pause Menu" key asks first while the menu is shut: when it
+// returns true the key closed something of the program's own (a mode the
+// key leaves) and the menu stays shut. Null removes it.
+void optSetPauseKeyHandler(bool (*handler)());
+
 // The framerate display: creates the "Show/Hide Framerate" bind (P) and
 // starts measuring. Call after optInit.
 void optInitFramerate();

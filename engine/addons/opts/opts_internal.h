@@ -64,7 +64,8 @@ struct OptState {
     Slider* volume = nullptr;   // track: the label box; thumb: the bar box
     Box* audioBack = nullptr;   // "Back"
 
-    KeyBind* pauseBind = nullptr;  // "Pause Menu", Escape by default
+    KeyBind* pauseBind = nullptr;         // "Pause Menu", Escape by default
+    bool (*pauseKeyHandler)() = nullptr;  // asked first while the menu is shut; true: the key was the program's
 
     // The key-bind editor.
     bool editorOpen = false;         // its panel is shown

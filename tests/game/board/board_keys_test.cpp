@@ -14,25 +14,8 @@
 
 namespace {
 
-class BoardKeysTest : public LocalMatchTest {
+class BoardKeysTest : public KeyedMatchTest {
 protected:
-    void SetUp() override {
-        startBoardKeys();
-        ASSERT_NO_FATAL_FAILURE(LocalMatchTest::SetUp());
-        // Away from the arrows and the back button: the pointer chooses no
-        // column, and it stays still unless a test moves it.
-        ASSERT_TRUE(movePointer(0.6, 0.97));
-    }
-    void TearDown() override {
-        LocalMatchTest::TearDown();
-        stopBoardKeys();
-    }
-
-    // A key press and release, then a frame.
-    void key(SDL_Keycode symbol) {
-        pushKeyStroke(symbol);
-        step();
-    }
     // A key that drops a coin, then the coin's whole fall.
     void dropWith(SDL_Keycode symbol) {
         const uint64_t coins = boardView.coins.count;

@@ -11,6 +11,7 @@
 #include "engine/core/app.h"
 #include "engine/ui/box.h"
 #include "engine/ui/texture.h"
+#include "game/board/board_keys.h"
 #include "game/board/board_view.h"
 #include "game/local/local_match_internal.h"
 #include "tests/game/screen_fixture.h"
@@ -77,4 +78,26 @@ protected:
     }
 
     bool built = true;
+};
+
+// The same with the keys of board play started, as the game starts them.
+class KeyedMatchTest : public LocalMatchTest {
+protected:
+    void SetUp() override {
+        startBoardKeys();
+        ASSERT_NO_FATAL_FAILURE(LocalMatchTest::SetUp());
+        // Away from the arrows and the buttons: the pointer chooses no
+        // column, and it stays still unless a test moves it.
+        ASSERT_TRUE(movePointer(0.6, 0.97));
+    }
+    void TearDown() override {
+        LocalMatchTest::TearDown();
+        stopBoardKeys();
+    }
+
+    // A key press and release, then a frame.
+    void key(SDL_Keycode symbol) {
+        pushKeyStroke(symbol);
+        step();
+    }
 };

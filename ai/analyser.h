@@ -1,0 +1,91 @@
+// The game as the solver sees it: for a position, the score a coin in each
+// column leads to (the numbers rowdrop-solve prints for each child), and the
+// score of a position, worked out on a thread of its own so that nobody
+// waits for the solver. Scores come from the opening books where they hold
+// them and from the solver otherwise; the solver's table and every score
+// found are kept from one position to the next, so later positions reuse
+// earlier work. Engine-free.
+//
+// Ownership and threads: the owner makes an Analyser and only the owner's
+// thread calls the functions below; none of them waits for a search (each
+// takes a lock the thread holds only between two searches). The thread is
+// started by the first wish and shares its state with the Analyser: letting
+// the Analyser go cancels the search under way, and the thread ends and
+// frees what it used on its own.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "rules/position.h"
+
+// The solver's table: large, since the analysis follows a whole game and
+// early positions profit from every entry kept.
+constexpr size_t AnalyserTableBytes = size_t{64} << 20;
+
+// What is known of one column of a position.
+enum ColumnScoreState : uint8_t {
+    ColumnScoreFull,     // the column is full: no coin can go there
+    ColumnScorePending,  // not worked out yet
+    ColumnScoreKnown,    // the score is known
+};
+
+// The row under the board: for each column, the score of the position a coin
+// there leads to, for the side to move now (see solver.h: positive wins, the
+// larger the sooner; 0 draws; negative loses).
+struct ColumnScores {
+    ColumnScoreState states[BoardColumns] = {};  // one per column, 0 = leftmost
+    int scores[BoardColumns] = {};               // meaningful where the state is ColumnScoreKnown
+};
+// Every column is known or full.
+bool columnScoresComplete(const ColumnScores& row);
+// The columns (bit 1 << column) whose known score is the best known one; 0
+// when none is known.
+uint8_t bestColumnsKnown(const ColumnScores& row);
+
+// What to work out for a position: its row of column scores, or only its
+// own score (faster when the books do not hold it).
+enum AnalysisKind : uint8_t { AnalysisRow, AnalysisScore };
+struct AnalysisWish {
+    Position position;  // whose game is not over
+    AnalysisKind kind = AnalysisRow;
+};
+// How many wishes are kept at once.
+constexpr int AnalysisWishMax = 4;
+
+struct AnalyserShared;  // what the thread shares with its Analyser (analyser.cpp)
+
+// Letting an Analyser go drops its work (the destructor does not wait).
+struct Analyser {
+    size_t tableBytes = AnalyserTableBytes;  // the table the thread's Solver gets
+    std::shared_ptr<AnalyserShared> shared;  // made by the first wish
+
+    Analyser() = default;
+    Analyser(const Analyser&) = delete;
+    Analyser& operator=(const Analyser&) = delete;
+    ~Analyser();
+};
+
+// What the thread is to work out, most needed first (at most
+// AnalysisWishMax; more are ignored). Replaces the earlier wishes: the
+// search under way is dropped when its position is no longer wished for,
+// and no wishes (count 0) leave the thread idle. Wishing for the same again
+// costs a comparison, so the owner may wish every frame.
+void wishAnalysis(Analyser* analyser, const AnalysisWish* wishes, int count);
+
+// What is known now of position's row: from the books, and from what the
+// thread worked out for this or any earlier wish.
+ColumnScores columnScoresNow(Analyser* analyser, const Position& position);
+// The score of position, when known now.
+bool positionScoreNow(Analyser* analyser, const Position& position, int* score);
+
+// Whether the thread is searching (false once every wish is worked out, or
+// while there are none).
+bool analyserWorking(const Analyser* analyser);
+// Positions the thread's solver has searched so far: it grows only while the
+// thread works.
+uint64_t analyserSearched(const Analyser* analyser);
+
+// How many analyser threads are still running in the process, those of
+// Analysers let go included: for tests and a clean exit.
+int runningAnalysers();
