@@ -18,6 +18,7 @@ char* qnClipboardText() {
 bool qnSetClipboardText(const char* text) { return SDL_SetClipboardText(text ? text : "") == 0; }
 
 bool qnControlHeld() {
-    const unsigned held = qnFrameState.routingKey ? qnFrameState.keyModifiers : SDL_GetModState();
+    const unsigned held =
+        qnFrameState.routingKey ? qnFrameState.keyModifiers : static_cast<unsigned>(SDL_GetModState());
     return (held & KMOD_CTRL) != 0;
 }
