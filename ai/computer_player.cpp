@@ -1,28 +1,21 @@
 #include "ai/computer_player.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "ai/heuristic_search.h"
 #include "ai/move_order_internal.h"
 #include "ai/opening_book.h"
+#include "ai/split_mix.h"
 
 namespace {
-
-const char* const LevelNames[ComputerLevelCount] = {"Easy", "Medium", "Hard", "Perfect"};
 
 // A small generator of our own (SplitMix64), so that a seed gives the same
 // play with every standard library.
 struct Random {
     uint64_t state;
 
-    uint64_t next() {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
+    uint64_t next() { return splitMixNext(&state); }
     // True with the given chance, in percent.
     bool chance(int percent) { return static_cast<int>(next() % 100) < percent; }
     int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
@@ -72,10 +65,9 @@ int weightedColumn(uint64_t cells, Random* random) {
     return -1;
 }
 
-bool callerLimitsReached(const SearchLimits& l) {
-    if (l.cancel && l.cancel->load(std::memory_order_relaxed)) return true;
-    return l.deadline != SolverClock::time_point::max() && SolverClock::now() >= l.deadline;
-}
+// The positions a search had looked at when the limits cut it, 0 when it
+// finished: whether the caller's nodeBudget was what cut it.
+uint64_t nodesWhenCut(const HeuristicSearch& h) { return h.finished ? 0 : h.nodes; }
 
 SearchLimits within(const SearchLimits& limits, SolverClock::duration time) {
     SearchLimits l = limits;
@@ -100,7 +92,7 @@ bool settledMove(const Position& p, ComputerMove* m) {
         const uint64_t blocks = opponentWinningCells(p) & possible;
         m->column = firstColumn(blocks ? blocks : possible);
         m->scoreKind = ScoreExact;
-        m->score = -(BoardCellsTotal - p.moves) / 2;
+        m->score = minScore(p);
         return true;
     }
     if (!(safe & (safe - 1))) {
@@ -139,7 +131,7 @@ ComputerMove easyMove(const Position& p, Random* random) {
     return m;
 }
 
-ComputerMove mediumMove(const Position& p, Random* random, const SearchLimits& limits) {
+ComputerMove mediumMove(const Position& p, Random* random, const SearchLimits& limits, uint64_t* cutAt) {
     ComputerMove m;
     if (settledMove(p, &m)) return m;
     if (random->chance(MediumBlunders)) {
@@ -149,6 +141,7 @@ ComputerMove mediumMove(const Position& p, Random* random, const SearchLimits& l
     const HeuristicSearch h =
         searchHeuristic(p, MediumDepth, within(limits, computerThinkingTime(ComputerMedium)), MediumMargin);
     m.column = nearBest(h, MediumMargin, random);
+    *cutAt = nodesWhenCut(h);
     return m;
 }
 
@@ -181,7 +174,7 @@ int lowestColumnOf(uint8_t columns) {
     return -1;
 }
 
-ComputerMove hardMove(Solver* solver, const Position& p, Random* random, const SearchLimits& limits) {
+ComputerMove hardMove(Solver* solver, const Position& p, Random* random, const SearchLimits& limits, uint64_t* cutAt) {
     ComputerMove m;
     if (settledMove(p, &m)) return m;
     BookMove book;
@@ -207,6 +200,7 @@ ComputerMove hardMove(Solver* solver, const Position& p, Random* random, const S
     }
     const HeuristicSearch h = searchHeuristic(p, HardDepth, thinking, HardMargin);
     m.column = nearBest(h, HardMargin, random);
+    *cutAt = nodesWhenCut(h);
     return m;
 }
 
@@ -244,9 +238,8 @@ ComputerMove perfectMove(Solver* solver, const Position& p, const SearchLimits& 
         return m;
     }
     // The fastest win or slowest loss, where it fits in the time.
-    const int lower = outcome.score > 0 ? 1 : minScore(p);
-    const int upper = outcome.score > 0 ? maxScore(p) : -1;
-    const SolveResult exact = solveWithin(solver, p, lower, upper, limits);
+    const ScoreRange range = outcomeScoreRange(p, outcome.score);
+    const SolveResult exact = solveWithin(solver, p, range.lower, range.upper, limits);
     if (!exact.finished || !movesReaching(solver, p, exact.score, limits, &columns, true) || !columns) return m;
     m.column = lowestColumnOf(columns);
     m.scoreKind = ScoreExact;
@@ -256,24 +249,6 @@ ComputerMove perfectMove(Solver* solver, const Position& p, const SearchLimits& 
 }
 
 }  // namespace
-
-const char* computerLevelName(ComputerLevel level) { return level < ComputerLevelCount ? LevelNames[level] : "?"; }
-
-bool findComputerLevel(const char* text, ComputerLevel* level) {
-    if (!text) return false;
-    for (int i = 0; i < ComputerLevelCount; i++) {
-        const char* name = LevelNames[i];
-        size_t k = 0;
-        while (name[k] && text[k] &&
-               std::tolower(static_cast<unsigned char>(text[k])) == std::tolower(static_cast<unsigned char>(name[k])))
-            k++;
-        if (!name[k] && !text[k]) {
-            *level = static_cast<ComputerLevel>(i);
-            return true;
-        }
-    }
-    return false;
-}
 
 std::chrono::milliseconds computerThinkingTime(ComputerLevel level) {
     return std::chrono::milliseconds(level == ComputerPerfect ? 800 : 20);
@@ -289,15 +264,16 @@ ComputerMove chooseComputerMove(Solver* solver, const Position& p, ComputerLevel
         solver = &own;
     }
     ComputerMove m;
+    uint64_t cutAt = 0;  // positions at which the limits cut a lower level's search (0: none did)
     switch (level) {
     case ComputerEasy: m = easyMove(p, &random); break;
-    case ComputerMedium: m = mediumMove(p, &random, limits); break;
-    case ComputerHard: m = hardMove(solver, p, &random, limits); break;
+    case ComputerMedium: m = mediumMove(p, &random, limits, &cutAt); break;
+    case ComputerHard: m = hardMove(solver, p, &random, limits, &cutAt); break;
     case ComputerPerfect: m = perfectMove(solver, p, limits); break;
     }
     // The levels below Perfect stop on their own; only the caller's limits
     // make their move one that was cut short.
-    if (level != ComputerPerfect && callerLimitsReached(limits)) m.finished = false;
+    if (level != ComputerPerfect && searchLimitsReached(limits, cutAt)) m.finished = false;
     return m;
 }
 

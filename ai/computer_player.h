@@ -10,23 +10,10 @@
 #include <chrono>
 #include <cstdint>
 
+#include "ai/computer_level.h"
 #include "ai/solver.h"
 #include "rules/board.h"
 #include "rules/position.h"
-
-enum ComputerLevel : uint8_t {
-    ComputerEasy,     // a beginner: takes a win, often misses threats
-    ComputerMedium,   // takes wins, blocks threats, looks a few moves ahead, with some chance
-    ComputerHard,     // searches deep, rarely loses
-    ComputerPerfect,  // never gives up the result the position offers
-};
-constexpr int ComputerLevelCount = 4;
-
-// "Easy", "Medium", "Hard", "Perfect".
-const char* computerLevelName(ComputerLevel level);
-// The level whose name is text, in any case ("easy", "PERFECT"); false when
-// there is none.
-bool findComputerLevel(const char* text, ComputerLevel* level);
 
 // How long a level may think about one move: callers set their deadline
 // this far ahead. The levels below Perfect stop well before it on their own.

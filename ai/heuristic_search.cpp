@@ -53,12 +53,6 @@ struct Search {
     bool stopped = false;
 };
 
-bool limitsReached(const SearchLimits& l, uint64_t nodes) {
-    if (l.cancel && l.cancel->load(std::memory_order_relaxed)) return true;
-    if (l.nodeBudget && nodes >= l.nodeBudget) return true;
-    return l.deadline != SolverClock::time_point::max() && SolverClock::now() >= l.deadline;
-}
-
 int winValue(const Position& p) { return HeuristicWin + maxScore(p); }  // sooner wins are worth more
 
 // Moves best first: more winning cells after the move, then the centre.
@@ -71,12 +65,12 @@ int orderCells(const Position& p, uint64_t cells, uint64_t out[BoardColumns]) {
 }
 
 int search(Search* s, const Position& p, int depth, int alpha, int beta) {
-    if (++s->nodes % CheckInterval == 0 && limitsReached(s->limits, s->nodes)) s->stopped = true;
+    if (++s->nodes % CheckInterval == 0 && searchLimitsReached(s->limits, s->nodes)) s->stopped = true;
     if (s->stopped) return 0;
     if (canWinNow(p)) return winValue(p);
     const uint64_t next = safeCells(p);
-    if (!next) return -(HeuristicWin + (BoardCellsTotal - p.moves) / 2);
-    if (p.moves >= BoardCellsTotal - 2) return 0;
+    if (!next) return minScore(p) - HeuristicWin;
+    if (p.moves >= BoardCells - 2) return 0;
     if (depth <= 0) return evaluatePosition(p);
     uint64_t cells[BoardColumns];
     const int n = orderCells(p, next, cells);
@@ -131,7 +125,7 @@ HeuristicSearch searchHeuristic(const Position& p, int maxDepth, const SearchLim
         const int c = cellColumn(order[i]);
         result.valued[c] = true;
         if (wins) result.values[c] = order[i] & wins ? winValue(p) : -HeuristicInfinity;
-        else if (!(order[i] & safe)) result.values[c] = -(HeuristicWin + (BoardCellsTotal - 1 - p.moves) / 2);
+        else if (!(order[i] & safe)) result.values[c] = -(HeuristicWin + (BoardCells - 1 - p.moves) / 2);
     }
     auto pickBest = [&](HeuristicSearch* r) {
         r->column = -1;
@@ -181,5 +175,6 @@ HeuristicSearch searchHeuristic(const Position& p, int maxDepth, const SearchLim
     }
     if (result.column < 0) pickBest(&result);
     result.finished = !s.stopped;
+    result.nodes = s.nodes;
     return result;
 }

@@ -27,6 +27,7 @@ struct HeuristicSearch {
     int column = -1;                 // the best column found (-1: the board is full)
     int value = 0;                   // its value
     bool finished = false;           // every depth up to maxDepth completed; false: the limits cut it
+    uint64_t nodes = 0;              // positions searched (what the limits' nodeBudget counts)
 };
 
 // Iterative deepening from depth 1 to maxDepth, keeping the values of the

@@ -32,10 +32,8 @@ struct Index {
             const BookLine& line = Lines[i];
             Position p;
             if (parseMoves(line.moves, strlen(line.moves), &p) != MovesValid) continue;
-            const uint64_t key = positionKey(p), mirrored = mirrorBits(key);
-            int column = line.reply - 1;
-            if (mirrored < key) column = BoardColumns - 1 - column;
-            entries.push_back(Entry{std::min(key, mirrored), static_cast<int8_t>(column),
+            const CanonicalKey key = canonicalKey(p);
+            entries.push_back(Entry{key.key, static_cast<int8_t>(canonicalColumn(line.reply - 1, key.mirrored)),
                                     static_cast<int8_t>(line.score), line.exact});
         }
         std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
@@ -53,11 +51,10 @@ const Index& bookIndex() {
 
 bool findBookMove(const Position& position, BookMove* move) {
     const Index& index = bookIndex();
-    const uint64_t key = positionKey(position), mirrored = mirrorBits(key);
-    const uint64_t canonical = std::min(key, mirrored);
-    auto it = std::lower_bound(index.entries.begin(), index.entries.end(), canonical);
-    if (it == index.entries.end() || it->key != canonical) return false;
-    move->column = mirrored < key ? BoardColumns - 1 - it->column : it->column;
+    const CanonicalKey key = canonicalKey(position);
+    auto it = std::lower_bound(index.entries.begin(), index.entries.end(), key.key);
+    if (it == index.entries.end() || it->key != key.key) return false;
+    move->column = canonicalColumn(it->column, key.mirrored);
     move->score = it->score;
     move->exact = it->exact;
     return true;

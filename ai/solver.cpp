@@ -31,10 +31,9 @@ struct TableKey {
     bool mirrored;   // the entry is the mirror image's
 };
 TableKey tableKey(const Position& p) {
-    const uint64_t key = positionKey(p), mirror = mirrorBits(key);
-    return mirror < key ? TableKey{(mirror * KeyMixer) & KeyMask, true} : TableKey{(key * KeyMixer) & KeyMask, false};
+    const CanonicalKey key = canonicalKey(p);
+    return TableKey{(key.key * KeyMixer) & KeyMask, key.mirrored};
 }
-int mirrorColumn(int column, bool mirrored) { return mirrored && column >= 0 ? BoardColumns - 1 - column : column; }
 
 SolverBucket* findBucket(const Solver* s, uint64_t mixed) { return &s->table[mixed >> (KeyBits - s->indexBits)]; }
 
@@ -83,14 +82,8 @@ void remember(Solver* s, uint64_t mixed, int lower, int upper, int move, uint8_t
 void startSearch(Solver* s, const SearchLimits& limits) {
     s->limits = limits;
     s->stopped = false;
-    s->nodeLimit = limits.nodeBudget ? s->nodes + limits.nodeBudget : 0;
+    s->searchStart = s->nodes;
     s->nextCheck = s->nodes + CheckInterval;
-}
-
-bool limitsReached(Solver* s) {
-    if (s->limits.cancel && s->limits.cancel->load(std::memory_order_relaxed)) return true;
-    if (s->nodeLimit && s->nodes >= s->nodeLimit) return true;
-    return s->limits.deadline != SolverClock::time_point::max() && SolverClock::now() >= s->limits.deadline;
 }
 
 // Orders the moves in cells (a set of landing cells): the table's remembered
@@ -117,21 +110,21 @@ void orderMoves(const Solver* s, const Position& p, uint64_t cells, int remember
 int negamax(Solver* s, const Position& p, int alpha, int beta) {
     if (++s->nodes >= s->nextCheck) {
         s->nextCheck = s->nodes + CheckInterval;
-        if (limitsReached(s)) s->stopped = true;
+        if (searchLimitsReached(s->limits, s->nodes - s->searchStart)) s->stopped = true;
     }
     if (s->stopped) return alpha;
 
     const uint64_t next = safeCells(p);
-    if (next == 0) return -(BoardCellsTotal - p.moves) / 2;  // the opponent wins with its next stone
-    if (p.moves >= BoardCellsTotal - 2) return 0;            // nobody can win in the last two cells
+    if (next == 0) return minScore(p);        // the opponent wins with its next stone
+    if (p.moves >= BoardCells - 2) return 0;  // nobody can win in the last two cells
 
     // Neither side wins with its next stone: the bounds tighten by one.
-    const int lowest = -(BoardCellsTotal - 2 - p.moves) / 2;
+    const int lowest = -(BoardCells - 2 - p.moves) / 2;
     if (alpha < lowest) {
         alpha = lowest;
         if (alpha >= beta) return alpha;
     }
-    const int highest = (BoardCellsTotal - 1 - p.moves) / 2;
+    const int highest = (BoardCells - 1 - p.moves) / 2;
     if (beta > highest) {
         beta = highest;
         if (alpha >= beta) return beta;
@@ -149,7 +142,7 @@ int negamax(Solver* s, const Position& p, int alpha, int beta) {
             beta = e->upper;
             if (alpha >= beta) return beta;
         }
-        remembered = mirrorColumn(e->move - 1, key.mirrored);
+        remembered = canonicalColumn(e->move - 1, key.mirrored);
     }
     const uint64_t startNodes = s->nodes;
 
@@ -161,7 +154,7 @@ int negamax(Solver* s, const Position& p, int alpha, int beta) {
         const int v = -negamax(s, child, -beta, -alpha);
         if (s->stopped) return alpha;
         if (v >= beta) {
-            remember(s, mixed, v, highest, mirrorColumn(cellColumn(moves.cells[i]), key.mirrored),
+            remember(s, mixed, v, highest, canonicalColumn(cellColumn(moves.cells[i]), key.mirrored),
                      workOf(s->nodes - startNodes));
             return v;
         }
@@ -174,7 +167,7 @@ int negamax(Solver* s, const Position& p, int alpha, int beta) {
 // The score when the side to move can win at once or the board is full;
 // false when a search is needed.
 bool settledScore(const Position& p, int* score) {
-    if (p.moves >= BoardCellsTotal) {
+    if (p.moves >= BoardCells) {
         *score = 0;
         return true;
     }
@@ -186,6 +179,12 @@ bool settledScore(const Position& p, int* score) {
 }
 
 }  // namespace
+
+bool searchLimitsReached(const SearchLimits& limits, uint64_t nodes) {
+    if (limits.cancel && limits.cancel->load(std::memory_order_relaxed)) return true;
+    if (limits.nodeBudget && nodes >= limits.nodeBudget) return true;
+    return limits.deadline != SolverClock::time_point::max() && SolverClock::now() >= limits.deadline;
+}
 
 void initSolver(Solver* solver, size_t tableBytes) {
     int bits = MinIndexBits;
@@ -234,6 +233,12 @@ SolveResult solveWithin(Solver* solver, const Position& p, int lower, int upper,
     result.score = min;
     result.finished = true;
     return result;
+}
+
+ScoreRange outcomeScoreRange(const Position& p, int outcome) {
+    if (outcome > 0) return ScoreRange{1, maxScore(p)};
+    if (outcome < 0) return ScoreRange{minScore(p), -1};
+    return ScoreRange{0, 0};
 }
 
 SolveResult solvePosition(Solver* solver, const Position& p, const SearchLimits& limits) {

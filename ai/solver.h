@@ -30,6 +30,8 @@ struct SearchLimits {
     SolverClock::time_point deadline = SolverClock::time_point::max();  // give up at this time
     uint64_t nodeBudget = 0;  // give up after this many positions (0: no budget)
 };
+// Whether limits end a search that has looked at nodes positions so far.
+bool searchLimitsReached(const SearchLimits& limits, uint64_t nodes);
 
 // What the table remembers of one position, 8 bytes; see solver.cpp.
 struct SolverEntry {
@@ -58,10 +60,10 @@ struct Solver {
     int indexBits = 0;                                       // log2 of the table's size in buckets
     uint64_t nodes = 0;                                      // positions searched since initSolver (a running count)
     // The search under way, set by each call.
-    SearchLimits limits;     // when to give up
-    uint64_t nodeLimit = 0;  // nodes at which the budget runs out (0: none)
-    uint64_t nextCheck = 0;  // nodes at which the limits are looked at next
-    bool stopped = false;    // the limits ended the search: its result means nothing
+    SearchLimits limits;       // when to give up
+    uint64_t searchStart = 0;  // nodes when it began
+    uint64_t nextCheck = 0;    // nodes at which the limits are looked at next
+    bool stopped = false;      // the limits ended the search: its result means nothing
 };
 
 // The smallest table initSolver makes (2 MB); smaller requests get it.
@@ -87,9 +89,18 @@ SolveResult solvePosition(Solver* solver, const Position& position, const Search
 // faster than the exact score early in the game.
 SolveResult solveOutcome(Solver* solver, const Position& position, const SearchLimits& limits = {});
 // The exact score, knowing that it lies within [lower, upper] (for example
-// from solveOutcome). A wrong range gives a wrong score.
+// the outcomeScoreRange of solveOutcome's answer). A wrong range gives a
+// wrong score.
 SolveResult solveWithin(Solver* solver, const Position& position, int lower, int upper,
                         const SearchLimits& limits = {});
+// Where the exact score lies, knowing the outcome (1, 0 or -1, as
+// solveOutcome gives it): a win scores at least 1, a loss at most -1, a
+// draw 0.
+struct ScoreRange {
+    int lower = 0;  // the score is at least this
+    int upper = 0;  // and at most this
+};
+ScoreRange outcomeScoreRange(const Position& position, int outcome);
 
 // Whether playing column (which must be playable) gives the side to move at
 // least target. finished false: the limits ended the test.

@@ -26,7 +26,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,15 +39,10 @@
 
 #include "protocol/messages.h"
 #include "rules/board.h"
+#include "server/clock.h"
 #include "server/options.h"
 
 namespace {
-
-double now() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
 
 struct Options {
     int clients = 250;
@@ -119,7 +113,7 @@ void dropNow(Load& L, Bot& b) {
     if (!n) return;
     uint8_t m[LobbyFixedMessageMax];
     send(b, m, encodeDropCoin(m, static_cast<uint8_t>(columns[L.rng() % n])));
-    b.dropSentAt = now();
+    b.dropSentAt = secondsNow();
     // Out now, not at the next service of the host.
     enet_host_flush(b.peer->host);
 }
@@ -169,7 +163,7 @@ void onTurn(void* c, bool blueToMove) {
     Bot& b = botOf(c);
     if (!b.inMatch || blueToMove != b.blue) return;
     std::exponential_distribution<double> think(1000.0 / L.o.thinkMs);
-    L.timers.push({.at = now() + std::min(think(L.rng), 10 * L.o.thinkMs / 1000), .bot = b.index});
+    L.timers.push({.at = secondsNow() + std::min(think(L.rng), 10 * L.o.thinkMs / 1000), .bot = b.index});
 }
 
 void onCoinPlaced(void* c, uint8_t column, uint8_t, bool blue) {
@@ -179,12 +173,12 @@ void onCoinPlaced(void* c, uint8_t column, uint8_t, bool blue) {
     dropIntoColumn(&b.board, column, blue ? CellBlue : CellRed);
     if (b.index >= L.o.clients) {
         // A computer's opponent times the answer to its coin.
-        if (blue != b.blue && b.coinSeenAt > 0 && L.measuring) L.stats.answers.push_back(now() - b.coinSeenAt);
-        b.coinSeenAt = blue == b.blue ? now() : 0;
+        if (blue != b.blue && b.coinSeenAt > 0 && L.measuring) L.stats.answers.push_back(secondsNow() - b.coinSeenAt);
+        b.coinSeenAt = blue == b.blue ? secondsNow() : 0;
     }
     if (blue != b.blue || b.dropSentAt <= 0) return;
     if (L.measuring) {
-        L.stats.latencies.push_back(now() - b.dropSentAt);
+        L.stats.latencies.push_back(secondsNow() - b.dropSentAt);
         L.stats.moves++;
     }
     b.dropSentAt = 0;
@@ -250,7 +244,7 @@ void runUntil(Load& L, double deadline) {
     std::vector<pollfd> fds;
     for (ENetHost* h : L.hosts) fds.push_back({h->socket, POLLIN, 0});
     double lastFull = -1;
-    for (double t = now(); t < deadline; t = now()) {
+    for (double t = secondsNow(); t < deadline; t = secondsNow()) {
         const bool full = t - lastFull >= 0.01;
         if (full) lastFull = t;
         for (size_t i = 0; i < L.hosts.size(); i++)
@@ -343,8 +337,8 @@ pid_t startServer(const Options& o, const std::string& logPath, uint16_t* port) 
         execv(o.server.c_str(), argv.data());
         _exit(127);
     }
-    const double deadline = now() + 10;
-    while (now() < deadline) {
+    const double deadline = secondsNow() + 10;
+    while (secondsNow() < deadline) {
         if (FILE* f = fopen(logPath.c_str(), "r")) {
             char line[512];
             while (fgets(line, sizeof line, f))
@@ -431,7 +425,7 @@ int main(int argc, char** argv) {
     address.port = port;
     const int clients = o.clients + o.computers;
     L.bots.resize(static_cast<size_t>(clients));
-    const double startedAt = now();
+    const double startedAt = secondsNow();
     for (int i = 0; i < clients; i++) {
         if (i % o.perHost == 0) {
             ENetHost* h =
@@ -460,16 +454,16 @@ int main(int argc, char** argv) {
         // Players arrive over time, not all in one instant.
         if (i % 10 == 9) runUntil(L, startedAt + (i + 1) / o.joinRate);
     }
-    while (L.connectedCount < clients && now() - startedAt < 60) runUntil(L, now() + 0.1);
-    const double joinedIn = now() - startedAt;
-    runUntil(L, now() + o.warmup);
+    while (L.connectedCount < clients && secondsNow() - startedAt < 60) runUntil(L, secondsNow() + 0.1);
+    const double joinedIn = secondsNow() - startedAt;
+    runUntil(L, secondsNow() + o.warmup);
 
     L.measuring = true;
     const ProcStats before = readProc(server);
     const double selfBefore = selfCpu();
-    const double t0 = now();
+    const double t0 = secondsNow();
     runUntil(L, t0 + o.seconds);
-    const double elapsed = now() - t0;
+    const double elapsed = secondsNow() - t0;
     const ProcStats after = readProc(server);
     const double selfAfter = selfCpu();
     L.measuring = false;

@@ -79,7 +79,7 @@ void benchMoves(int games, ComputerLevel redLevel, const std::vector<ComputerLev
             std::mt19937_64 seeds(static_cast<uint64_t>(g) * 7919 + level);
             Position p;
             int winner = 0;  // 1 red, 2 blue
-            while (p.moves < BoardCellsTotal && !winner) {
+            while (p.moves < BoardCells && !winner) {
                 const bool blueMoves = p.moves % 2 == 1;
                 ComputerMove m;
                 if (blueMoves) {
@@ -178,10 +178,10 @@ bool aborted;
 int plainAlphaBeta(const Position& p, int alpha, int beta) {
     if (++plainNodes > plainLimit) aborted = true;
     if (aborted) return 0;
-    if (p.moves == BoardCellsTotal) return 0;
+    if (p.moves == BoardCells) return 0;
     for (int c = 0; c < BoardColumns; c++)
         if (canPlayColumn(p, c) && isWinningColumn(p, c)) return maxScore(p);
-    int best = -BoardCellsTotal;
+    int best = -BoardCells;
     for (int c = 0; c < BoardColumns; c++) {
         if (!canPlayColumn(p, c)) continue;
         Position child = p;
@@ -223,7 +223,7 @@ void benchRate() {
             plainLimit = 200000000;
             aborted = false;
             double cpu0 = threadSeconds();
-            const int plainScore = plainAlphaBeta(p, -BoardCellsTotal, BoardCellsTotal);
+            const int plainScore = plainAlphaBeta(p, -BoardCells, BoardCells);
             const double plainTime = threadSeconds() - cpu0;
             clearSolverTable(&solver);
             const uint64_t n0 = solver.nodes;

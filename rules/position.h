@@ -14,7 +14,6 @@
 #include "rules/board.h"
 
 constexpr int PositionColumnBits = BoardRows + 1;
-constexpr int BoardCellsTotal = BoardColumns * BoardRows;
 
 // Bottom cell of every column.
 constexpr uint64_t bottomRowMask() {
@@ -126,10 +125,26 @@ inline Position mirrorPosition(const Position& p) {
     return Position{mirrorBits(p.mover), mirrorBits(p.stones), p.moves};
 }
 
+// A position and its mirror image are the same game: both go under the
+// smaller of their two keys, so whatever is remembered of one serves both.
+struct CanonicalKey {
+    uint64_t key = 0;       // the smaller of the position's key and its mirror image's
+    bool mirrored = false;  // key is the mirror image's: columns under it are mirrored
+};
+inline CanonicalKey canonicalKey(const Position& p) {
+    const uint64_t key = positionKey(p), mirror = mirrorBits(key);
+    return mirror < key ? CanonicalKey{mirror, true} : CanonicalKey{key, false};
+}
+// A column of the position as seen under its canonical key, or back again
+// (-1, no column, stays -1).
+inline int canonicalColumn(int column, bool mirrored) {
+    return mirrored && column >= 0 ? BoardColumns - 1 - column : column;
+}
+
 // Score bounds for the side to move (see solver.h for the convention): it
 // cannot win before its next stone, nor lose before the opponent's next.
-inline int maxScore(const Position& p) { return (BoardCellsTotal + 1 - p.moves) / 2; }
-inline int minScore(const Position& p) { return -(BoardCellsTotal - p.moves) / 2; }
+inline int maxScore(const Position& p) { return (BoardCells + 1 - p.moves) / 2; }
+inline int minScore(const Position& p) { return -(BoardCells - p.moves) / 2; }
 
 // The position of board, with mover (CellRed or CellBlue) to move. The number
 // of moves is the number of coins; the board is taken as it is, whoever

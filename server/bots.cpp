@@ -4,6 +4,7 @@
 #include <limits>
 #include <thread>
 
+#include "ai/split_mix.h"
 #include "server/log_line.h"
 
 std::string lobbyBotName(ComputerLevel level) { return std::string("Computer (") + computerLevelName(level) + ")"; }
@@ -21,12 +22,7 @@ struct Hearing {
 Hearing& hearingOf(void* context) { return *static_cast<Hearing*>(context); }
 
 // A step of splitmix64: a fresh seed for each move from one running value.
-uint64_t nextSeed(LobbyBots* bots) {
-    uint64_t z = (bots->seed += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
+uint64_t nextSeed(LobbyBots* bots) { return splitMixNext(&bots->seed); }
 
 void onInviteReceived(void* context, PlayerId from) {
     const Hearing& h = hearingOf(context);

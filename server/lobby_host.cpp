@@ -15,8 +15,10 @@
 
 #include "server/admission.h"
 #include "server/bots.h"
+#include "server/clock.h"
 #include "server/datagram.h"
 #include "server/lobby.h"
+#include "server/log_line.h"
 
 namespace {
 
@@ -53,16 +55,14 @@ struct Host {
     std::unordered_map<PlayerId, Link> links;  // every connected player
     std::vector<PlayerId> touched;             // links handed messages since the last send
     std::vector<PlayerId> backlogged;          // links with held messages (may hold stale ids)
-    // Scratch lists of topUp, kept so that their room is reused: a fresh
-    // large allocation every round makes malloc consolidate its free lists.
+    // Scratch lists of releaseHeldMessages, kept so that their room is
+    // reused: a fresh large allocation every round makes malloc consolidate
+    // its free lists.
     std::vector<PlayerId> still, tooSlow;
+    double roundStarted = 0;  // when the loop's last round started
+    bool holding = false;     // messages were still held back after it
+    double lastError = -1e9;  // when a network error was last logged
 };
-
-double secondsNow() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
 
 void printLine(void*, const char* line) {
     char stamp[32];
@@ -155,8 +155,6 @@ void keepAdmission(Host* h) {
     admissionSweep(&h->admission, now);
 }
 
-void flush(Host* h);
-
 Link* linkOf(Host* h, PlayerId id) {
     auto it = h->links.find(id);
     return it == h->links.end() ? nullptr : &it->second;
@@ -169,11 +167,18 @@ void dropLink(Host* h, PlayerId id) {
     h->links.erase(it);
 }
 
+// The way out, in four stages. deliverLobbyOutput takes what the lobby says
+// and has to do, in order; sendOrHold hands a message for one player to ENet
+// through handToEnet while that player's data in flight leaves room for it,
+// and holds it back otherwise; releaseHeldMessages, once a round, hands held
+// messages over as acknowledgements make room; sendHandedPackets, last in a
+// round, has ENet send everything it was handed.
+
 bool roomFor(const Link& l, size_t length) {
     return l.backlog.empty() && l.peer->reliableDataInTransit + l.handedBytes + length <= LobbyInFlightBytes;
 }
 
-void hand(Host* h, PlayerId id, Link& l, ENetPacket* packet) {
+void handToEnet(Host* h, PlayerId id, Link& l, ENetPacket* packet) {
     if (enet_peer_send(l.peer, 0, packet) < 0) return;
     l.handedBytes += static_cast<uint32_t>(packet->dataLength);
     if (!l.touched) {
@@ -182,16 +187,18 @@ void hand(Host* h, PlayerId id, Link& l, ENetPacket* packet) {
     }
 }
 
-// Sends a message to one player now, or holds it back behind the messages
-// still waiting for room. shared: a packet of the same bytes to use, if any.
-void deliver(Host* h, PlayerId id, Link& l, const uint8_t* bytes, size_t length, ENetPacket* shared) {
+// Behind any held messages, so that a player's messages keep their order.
+// shared: a packet of the same bytes to use, if any.
+void sendOrHold(Host* h, PlayerId id, Link& l, const uint8_t* bytes, size_t length, ENetPacket* shared) {
     if (roomFor(l, length)) {
         ENetPacket* packet = shared ? shared : enet_packet_create(bytes, length, ENET_PACKET_FLAG_RELIABLE);
-        hand(h, id, l, packet);
+        handToEnet(h, id, l, packet);
         if (packet->referenceCount == 0 && packet != shared) enet_packet_destroy(packet);
         return;
     }
-    if (l.backlog.size() >= LobbyMaxBacklog || length > sizeof(Held::bytes)) return;  // dropped at the next top-up
+    // Past the limit the message is dropped; releaseHeldMessages then
+    // disconnects the player.
+    if (l.backlog.size() >= LobbyMaxBacklog || length > sizeof(Held::bytes)) return;
     if (l.backlog.empty()) h->backlogged.push_back(id);
     Held held;
     held.length = static_cast<uint8_t>(length);
@@ -199,20 +206,39 @@ void deliver(Host* h, PlayerId id, Link& l, const uint8_t* bytes, size_t length,
     l.backlog.push_back(held);
 }
 
-// Sends what ENet was handed: from now on ENet counts it as in flight.
-void sendHanded(Host* h) {
-    enet_host_flush(h->enet);
-    for (PlayerId id : h->touched) {
-        if (Link* l = linkOf(h, id)) {
-            l->handedBytes = 0;
-            l->touched = false;
+// A broadcast is one packet shared by every recipient that has room for it.
+void deliverLobbyOutput(Host* h) {
+    Lobby& l = h->lobby;
+    for (const LobbyOutput& o : l.out) {
+        const uint8_t* bytes = l.outBytes.data() + o.offset;
+        switch (o.kind) {
+        case OutSend:
+            if (Link* link = linkOf(h, o.player)) sendOrHold(h, o.player, *link, bytes, o.length, nullptr);
+            else hearLobbyBot(&h->bots, o.player, bytes, o.length, secondsNow());
+            break;
+        case OutBroadcast: {
+            ENetPacket* packet = enet_packet_create(bytes, o.length, ENET_PACKET_FLAG_RELIABLE);
+            for (auto& [id, link] : h->links)
+                if (id != o.player) sendOrHold(h, id, link, bytes, o.length, packet);
+            if (packet->referenceCount == 0) enet_packet_destroy(packet);
+            break;
+        }
+        case OutDisconnect:
+            if (Link* link = linkOf(h, o.player)) {
+                ENetPeer* peer = link->peer;
+                dropLink(h, o.player);
+                // At once: a flooding peer's queued messages go with it.
+                dropPeer(h, peer);
+            }
+            break;
         }
     }
-    h->touched.clear();
+    lobbyClearOutput(&l);
 }
 
-// Held messages go out as far as room allows. Returns whether any are held.
-bool topUp(Host* h) {
+// A player whose held messages reached LobbyMaxBacklog is disconnected.
+// Returns whether any messages are still held.
+bool releaseHeldMessages(Host* h) {
     std::vector<PlayerId>& still = h->still;
     std::vector<PlayerId>& tooSlow = h->tooSlow;
     still.clear();
@@ -229,7 +255,7 @@ bool topUp(Host* h) {
                l.peer->reliableDataInTransit + l.handedBytes + l.backlog.front().length <= LobbyInFlightBytes) {
             const Held& m = l.backlog.front();
             ENetPacket* packet = enet_packet_create(m.bytes, m.length, ENET_PACKET_FLAG_RELIABLE);
-            hand(h, id, l, packet);
+            handToEnet(h, id, l, packet);
             if (packet->referenceCount == 0) enet_packet_destroy(packet);
             l.backlog.pop_front();
         }
@@ -241,43 +267,22 @@ bool topUp(Host* h) {
         dropLink(h, id);
         dropPeer(h, peer);
         lobbyDisconnect(&h->lobby, id);
-        char line[96];
-        snprintf(line, sizeof line, "#%u disconnected: too slow to take its messages", id);
-        printLine(nullptr, line);
-        flush(h);
+        logLine(printLine, nullptr, "#%u disconnected: too slow to take its messages", id);
+        deliverLobbyOutput(h);
     }
     return !h->backlogged.empty();
 }
 
-// Hands the lobby's output to ENet, in order. A broadcast is one packet
-// shared by every recipient that has room for it.
-void flush(Host* h) {
-    Lobby& l = h->lobby;
-    for (const LobbyOutput& o : l.out) {
-        const uint8_t* bytes = l.outBytes.data() + o.offset;
-        switch (o.kind) {
-        case OutSend:
-            if (Link* link = linkOf(h, o.player)) deliver(h, o.player, *link, bytes, o.length, nullptr);
-            else hearLobbyBot(&h->bots, o.player, bytes, o.length, secondsNow());
-            break;
-        case OutBroadcast: {
-            ENetPacket* packet = enet_packet_create(bytes, o.length, ENET_PACKET_FLAG_RELIABLE);
-            for (auto& [id, link] : h->links)
-                if (id != o.player) deliver(h, id, link, bytes, o.length, packet);
-            if (packet->referenceCount == 0) enet_packet_destroy(packet);
-            break;
-        }
-        case OutDisconnect:
-            if (Link* link = linkOf(h, o.player)) {
-                ENetPeer* peer = link->peer;
-                dropLink(h, o.player);
-                // At once: a flooding peer's queued messages go with it.
-                dropPeer(h, peer);
-            }
-            break;
+// From now on ENet counts what it was handed as in flight.
+void sendHandedPackets(Host* h) {
+    enet_host_flush(h->enet);
+    for (PlayerId id : h->touched) {
+        if (Link* l = linkOf(h, id)) {
+            l->handedBytes = 0;
+            l->touched = false;
         }
     }
-    lobbyClearOutput(&l);
+    h->touched.clear();
 }
 
 void handle(Host* h, const ENetEvent& e) {
@@ -315,7 +320,7 @@ void handle(Host* h, const ENetEvent& e) {
         break;
     default: break;
     }
-    flush(h);
+    deliverLobbyOutput(h);
 }
 
 // Asks every peer to disconnect, waits a little for them to confirm, then
@@ -352,7 +357,7 @@ AdmissionLimits admissionLimits(const LobbyOptions& o) {
     return lim;
 }
 
-std::string admissionSummary(const AdmissionLimits& lim) {
+void logAdmissionLimits(const AdmissionLimits& lim) {
     std::string connections = "any number of connections";
     if (lim.maxPerAddress) {
         connections = std::to_string(lim.maxPerAddress) + " connections";
@@ -362,114 +367,139 @@ std::string admissionSummary(const AdmissionLimits& lim) {
     const std::string rate = lim.connectRate > 0
                                  ? std::to_string(static_cast<int>(lim.connectRate)) + " new ones a second"
                                  : "new ones at any rate";
-    char line[200];
-    snprintf(line, sizeof line, "limits: from one address %s and %s; %zu connections in their handshake in all",
-             connections.c_str(), rate.c_str(), lim.maxHalfOpen);
-    return line;
+    logLine(printLine, nullptr, "limits: from one address %s and %s; %zu connections in their handshake in all",
+            connections.c_str(), rate.c_str(), lim.maxHalfOpen);
+}
+
+void logAdmissionStats(const AdmissionStats& a) {
+    logLine(printLine, nullptr,
+            "connection requests: %llu let through, %llu dropped (%llu over the rate, %llu at the per-address limit, "
+            "%llu for the handshake room), %llu handshakes given up",
+            static_cast<unsigned long long>(a.admitted),
+            static_cast<unsigned long long>(a.overRate + a.overConnections + a.overHandshakes + a.handshakesFull),
+            static_cast<unsigned long long>(a.overRate), static_cast<unsigned long long>(a.overConnections),
+            static_cast<unsigned long long>(a.overHandshakes + a.handshakesFull),
+            static_cast<unsigned long long>(a.givenUp));
+}
+
+// Creates the listening ENet host as the options say, into h->enet, and
+// gives it the lobby's limits. Says why on standard error and returns false
+// when it cannot listen.
+bool openEnetHost(Host* h, const LobbyOptions& o, ENetAddress* address) {
+    address->host = ENET_HOST_ANY;
+    address->port = o.port;
+    if (!o.address.empty() && enet_address_set_host(address, o.address.c_str()) != 0) {
+        fprintf(stderr, "rowdrop-lobby: cannot resolve the address \"%s\"\n", o.address.c_str());
+        return false;
+    }
+    h->enet = enet_host_create(address, static_cast<size_t>(o.maxPlayers), LobbyChannels, 0, 0);
+    if (!h->enet) {
+        fprintf(stderr, "rowdrop-lobby: cannot listen on %s port %u (in use, or not an address of this machine)\n",
+                o.address.empty() ? "any address" : o.address.c_str(), o.port);
+        return false;
+    }
+    h->enet->maximumPacketSize = LobbyMaxPacket;
+    h->enet->maximumWaitingData = LobbyMaxWaitingData;
+    enet_socket_set_option(h->enet->socket, ENET_SOCKOPT_RCVBUF, LobbySocketBuffer);
+    enet_socket_set_option(h->enet->socket, ENET_SOCKOPT_SNDBUF, LobbySocketBuffer);
+    return true;
+}
+
+// They join before anyone can connect, so they hold the lowest ids.
+void addComputerPlayers(Host* h, const LobbyOptions& o) {
+    h->bots.delay = o.botDelayMs / 1000.0;
+    addLobbyBots(&h->bots, &h->lobby, o.bots);
+    deliverLobbyOutput(h);
+    if (!o.bots.empty())
+        logLine(printLine, nullptr, "%zu computer players, pausing %d ms before they accept and before each move",
+                o.bots.size(), o.botDelayMs);
+}
+
+// Listens, lets admission judge every request from now on, adds the
+// computer players and logs the lobby's terms. False when it cannot listen.
+bool openLobbyHost(Host* h, const LobbyOptions& o) {
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    ENetAddress address;
+    if (!openEnetHost(h, o, &address)) return false;
+    h->lobby.log = printLine;
+    h->admission.log = printLine;
+    admissionInit(&h->admission, admissionLimits(o), h->enet->peerCount);
+    interceptHost = h;
+    h->enet->intercept = interceptDatagram;
+    ENetAddress bound = address;
+    enet_socket_get_address(h->enet->socket, &bound);
+    logLine(printLine, nullptr, "rowdrop-lobby listening on port %u (address %s, at most %d players)", bound.port,
+            o.address.empty() ? "any" : o.address.c_str(), o.maxPlayers);
+    logAdmissionLimits(h->admission.limits);
+    addComputerPlayers(h, o);
+    return true;
+}
+
+// Every ENet round walks all peers (to send), however little it reads: with
+// thousands of peers, a round for each arriving datagram (most are
+// acknowledgements) would take the server's whole core. So a round starts at
+// most every LobbyRoundSeconds and reads whatever came meanwhile in one go;
+// the answers go out at once. In between the loop sleeps until a datagram
+// arrives, or ENet's pings and resends are due; with messages held back it
+// comes back soon to hand them over as acknowledgements make room. A
+// computer player's answer is due at a known time, or, once its pause is
+// over, whenever its thinking thread is done: the wait ends then, or soon
+// enough to look.
+void waitForRound(Host* h) {
+    const double wait = h->roundStarted + LobbyRoundSeconds - secondsNow();
+    if (wait > 0) usleep(static_cast<useconds_t>(wait * 1e6));
+    const double botWait = lobbyBotsWait(&h->bots, secondsNow());
+    int waitMs = h->holding ? 1 : 100;
+    if (botWait < waitMs / 1000.0) waitMs = static_cast<int>(std::ceil(botWait * 1000));
+    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
+    enet_socket_wait(h->enet->socket, &condition, static_cast<enet_uint32>(waitMs));
+}
+
+// A socket error: say so now and then, and do not spin on it.
+void reportNetworkError(Host* h) {
+    if (secondsNow() - h->lastError > 10) logLine(printLine, nullptr, "network error while serving; going on");
+    h->lastError = secondsNow();
+    usleep(1000);
+}
+
+// One round of the loop: the events that came, the computer players' moves,
+// then the way out.
+void serveRound(Host* h) {
+    waitForRound(h);
+    h->roundStarted = secondsNow();
+    ENetEvent e;
+    int r = enet_host_service(h->enet, &e, 0);
+    while (r > 0) {
+        handle(h, e);
+        r = enet_host_check_events(h->enet, &e);
+    }
+    runLobbyBots(&h->bots, &h->lobby, secondsNow());
+    deliverLobbyOutput(h);
+    h->holding = releaseHeldMessages(h);
+    keepAdmission(h);
+    sendHandedPackets(h);
+    if (r < 0) reportNetworkError(h);
+}
+
+// Logs the admission's figures, disconnects every player and lets the
+// computer players' threads end.
+void closeLobbyHost(Host* h) {
+    logLine(printLine, nullptr, "stopping: disconnecting %zu players", h->links.size());
+    logAdmissionStats(h->admission.stats);
+    disconnectEveryone(h);
+    // Their threads share nothing with the loop, but a clean exit lets them end.
+    stopLobbyBots(&h->bots, 2.0);
+    enet_host_destroy(h->enet);
+    interceptHost = nullptr;
+    logLine(printLine, nullptr, "stopped");
 }
 
 }  // namespace
 
 int runLobbyHost(const LobbyOptions& o, volatile sig_atomic_t* stop) {
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    ENetAddress address;
-    address.host = ENET_HOST_ANY;
-    address.port = o.port;
-    if (!o.address.empty() && enet_address_set_host(&address, o.address.c_str()) != 0) {
-        fprintf(stderr, "rowdrop-lobby: cannot resolve the address \"%s\"\n", o.address.c_str());
-        return 1;
-    }
     Host h;
-    h.enet = enet_host_create(&address, static_cast<size_t>(o.maxPlayers), LobbyChannels, 0, 0);
-    if (!h.enet) {
-        fprintf(stderr, "rowdrop-lobby: cannot listen on %s port %u (in use, or not an address of this machine)\n",
-                o.address.empty() ? "any address" : o.address.c_str(), o.port);
-        return 1;
-    }
-    h.enet->maximumPacketSize = LobbyMaxPacket;
-    h.enet->maximumWaitingData = LobbyMaxWaitingData;
-    enet_socket_set_option(h.enet->socket, ENET_SOCKOPT_RCVBUF, LobbySocketBuffer);
-    enet_socket_set_option(h.enet->socket, ENET_SOCKOPT_SNDBUF, LobbySocketBuffer);
-    h.lobby.log = printLine;
-    h.admission.log = printLine;
-    admissionInit(&h.admission, admissionLimits(o), h.enet->peerCount);
-    interceptHost = &h;
-    h.enet->intercept = interceptDatagram;
-
-    ENetAddress bound = address;
-    enet_socket_get_address(h.enet->socket, &bound);
-    char line[200];
-    snprintf(line, sizeof line, "rowdrop-lobby listening on port %u (address %s, at most %d players)", bound.port,
-             o.address.empty() ? "any" : o.address.c_str(), o.maxPlayers);
-    printLine(nullptr, line);
-    printLine(nullptr, admissionSummary(h.admission.limits).c_str());
-    h.bots.delay = o.botDelayMs / 1000.0;
-    addLobbyBots(&h.bots, &h.lobby, o.bots);
-    flush(&h);
-    if (!o.bots.empty()) {
-        snprintf(line, sizeof line, "%zu computer players, pausing %d ms before they accept and before each move",
-                 o.bots.size(), o.botDelayMs);
-        printLine(nullptr, line);
-    }
-
-    double lastError = -1e9;
-    double roundStarted = 0;
-    bool holding = false;
-    while (!*stop) {
-        // Every ENet round walks all peers (to send), however little it
-        // reads: with thousands of peers, a round for each arriving datagram
-        // (most are acknowledgements) would take the server's whole core. So
-        // a round starts at most every LobbyRoundSeconds and reads whatever
-        // came meanwhile in one go; the answers go out at once. In between
-        // the loop sleeps until a datagram arrives, or ENet's pings and
-        // resends are due; with messages held back it comes back soon to
-        // hand them over as acknowledgements make room. A computer player's
-        // answer is due at a known time, or, once its pause is over,
-        // whenever its thinking thread is done: the wait ends then, or soon
-        // enough to look.
-        const double wait = roundStarted + LobbyRoundSeconds - secondsNow();
-        if (wait > 0) usleep(static_cast<useconds_t>(wait * 1e6));
-        const double botWait = lobbyBotsWait(&h.bots, secondsNow());
-        int waitMs = holding ? 1 : 100;
-        if (botWait < waitMs / 1000.0) waitMs = static_cast<int>(std::ceil(botWait * 1000));
-        enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
-        enet_socket_wait(h.enet->socket, &condition, static_cast<enet_uint32>(waitMs));
-        roundStarted = secondsNow();
-        ENetEvent e;
-        int r = enet_host_service(h.enet, &e, 0);
-        while (r > 0) {
-            handle(&h, e);
-            r = enet_host_check_events(h.enet, &e);
-        }
-        runLobbyBots(&h.bots, &h.lobby, secondsNow());
-        flush(&h);
-        holding = topUp(&h);
-        keepAdmission(&h);
-        sendHanded(&h);
-        if (r < 0) {
-            // A socket error: say so now and then, and do not spin on it.
-            if (secondsNow() - lastError > 10) printLine(nullptr, "network error while serving; going on");
-            lastError = secondsNow();
-            usleep(1000);
-        }
-    }
-    snprintf(line, sizeof line, "stopping: disconnecting %zu players", h.links.size());
-    printLine(nullptr, line);
-    const AdmissionStats& a = h.admission.stats;
-    snprintf(line, sizeof line,
-             "connection requests: %llu let through, %llu dropped (%llu over the rate, %llu at the per-address limit, "
-             "%llu for the handshake room), %llu handshakes given up",
-             static_cast<unsigned long long>(a.admitted),
-             static_cast<unsigned long long>(a.overRate + a.overConnections + a.overHandshakes + a.handshakesFull),
-             static_cast<unsigned long long>(a.overRate), static_cast<unsigned long long>(a.overConnections),
-             static_cast<unsigned long long>(a.overHandshakes + a.handshakesFull),
-             static_cast<unsigned long long>(a.givenUp));
-    printLine(nullptr, line);
-    disconnectEveryone(&h);
-    // Their threads share nothing with the loop, but a clean exit lets them end.
-    stopLobbyBots(&h.bots, 2.0);
-    enet_host_destroy(h.enet);
-    interceptHost = nullptr;
-    printLine(nullptr, "stopped");
+    if (!openLobbyHost(&h, o)) return 1;
+    while (!*stop) serveRound(&h);
+    closeLobbyHost(&h);
     return 0;
 }

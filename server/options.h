@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/computer_player.h"
+#include "ai/computer_level.h"
 #include "protocol/messages.h"
 #include "server/admission.h"
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ai/computer_player.h"
+#include "ai/opening_book.h"
 #include "ai/solver.h"
 #include "rules/position.h"
 #include "tests/ai/positions.h"
@@ -167,6 +168,21 @@ TEST_F(ComputerPlayerTest, CutShortStillPlaysALegalMove) {
     const std::string full = drawnGameMoves();
     for (ComputerLevel level : Levels) EXPECT_EQ(chooseComputerMove(nullptr, parsed(full), level, 1).column, -1);
     for (ComputerLevel level : Levels) EXPECT_GE(chooseComputerMove(nullptr, parsed("445566"), level, 1).column, 0);
+}
+
+TEST_F(ComputerPlayerTest, ABudgetOfPositionsIsTheCallersLimitToo) {
+    // Hard stops its deep search on its own clock and calls the move
+    // finished; a budget of positions that ends the search is the caller's
+    // limit, as a deadline is. Red to move: never a book position.
+    const Position p = parsed("4453");
+    BookMove book;
+    ASSERT_FALSE(findBookMove(p, &book));
+    SearchLimits budget;
+    budget.nodeBudget = 1000;
+    const ComputerMove cut = chooseComputerMove(&solver, p, ComputerHard, 1, budget);
+    EXPECT_GE(cut.column, 0);
+    EXPECT_FALSE(cut.finished);
+    EXPECT_TRUE(chooseComputerMove(&solver, p, ComputerHard, 1).finished);
 }
 
 }  // namespace

@@ -77,11 +77,11 @@ TEST_F(SolverTest, AgreesWithPlainMinimax) {
             EXPECT_EQ(a.score, want.score) << moves;
             EXPECT_EQ(columnsText(a.bestColumns), want.bestColumns) << moves;
             EXPECT_EQ(solvePosition(&solver, p).score, want.score) << moves;
-            EXPECT_EQ(solveOutcome(&solver, p).score, (want.score > 0) - (want.score < 0)) << moves;
-            // solveWithin, given the right range, and testMove on every column.
-            const int lower = want.score > 0 ? 1 : want.score == 0 ? 0 : minScore(p);
-            const int upper = want.score > 0 ? maxScore(p) : want.score == 0 ? 0 : -1;
-            EXPECT_EQ(solveWithin(&solver, p, lower, upper).score, want.score) << moves;
+            const int outcome = (want.score > 0) - (want.score < 0);
+            EXPECT_EQ(solveOutcome(&solver, p).score, outcome) << moves;
+            // solveWithin, given the outcome's range, and testMove on every column.
+            const ScoreRange range = outcomeScoreRange(p, outcome);
+            EXPECT_EQ(solveWithin(&solver, p, range.lower, range.upper).score, want.score) << moves;
             for (int c = 0; c < BoardColumns; c++) {
                 if (!canPlayColumn(p, c)) continue;
                 const bool best = want.bestColumns.find(static_cast<char>('1' + c)) != std::string::npos;

@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "server/clock.h"
 #include "tests/engine/core/file_bytes.h"
 #include "tests/support/board_picture.h"
 #include "tests/support/desktop.h"
@@ -20,12 +20,6 @@
 namespace {
 
 const WindowGeometry g{GameWindowTest::W, GameWindowTest::H};
-
-double nowSeconds() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec + ts.tv_nsec / 1e9;
-}
 
 class GameEndToEnd : public GameWindowTest {
 protected:
@@ -43,7 +37,7 @@ protected:
                 if (arrowShows(p, c) != '.') return false;
             return true;
         })) << "an arrow stayed hovered";
-        const double wait = lastDropSeen + 0.25 - nowSeconds();
+        const double wait = lastDropSeen + 0.25 - secondsNow();
         if (wait > 0) usleep(static_cast<useconds_t>(wait * 1e6));
         ASSERT_TRUE(movePointer(window, g.cellX(column), g.arrowY()));
         ASSERT_TRUE(until([&](const Picture& p) { return arrowShows(p, column) == mover; }))
@@ -52,7 +46,7 @@ protected:
         const char next = mover == 'R' ? 'B' : 'R';
         ASSERT_TRUE(until([&](const Picture& p) { return wins ? resultShown(p) : arrowShows(p, column) == next; }))
             << "the click on column " << column << " did not pass the turn";
-        lastDropSeen = nowSeconds();
+        lastDropSeen = secondsNow();
     }
 
     void expectCleanExit(const ChildResult& r) {
@@ -67,12 +61,12 @@ protected:
     // drop does, no earlier than 0.25 s after the previous drop was seen, so
     // that no key comes while a coin still falls).
     void keyDrop(const std::vector<std::string>& keys, const std::string& after) {
-        const double wait = lastDropSeen + 0.25 - nowSeconds();
+        const double wait = lastDropSeen + 0.25 - secondsNow();
         if (wait > 0) usleep(static_cast<useconds_t>(wait * 1e6));
         for (const std::string& k : keys) ASSERT_TRUE(pressKey(window, k)) << k;
         ASSERT_TRUE(until([&](const Picture& p) { return boardShown(p) == after; }))
             << "after the keys the board shows " << boardShown(shot("keys-unexpected.png")) << ", not " << after;
-        lastDropSeen = nowSeconds();
+        lastDropSeen = secondsNow();
     }
 
     void openLocalMatch() {

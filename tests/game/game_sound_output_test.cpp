@@ -48,7 +48,9 @@ protected:
     // Starts the game with this "settings" file (none: the defaults), its
     // sound going into the output file, and opens the local match.
     void startHeard(const std::string& settings = "") {
-        if (!settings.empty()) ASSERT_TRUE(writeFile(dir + "/settings", settings));
+        if (!settings.empty()) {
+            ASSERT_TRUE(writeFile(dir + "/settings", settings));
+        }
         ASSERT_NO_FATAL_FAILURE(start({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + output()}));
         ASSERT_TRUE(until(mainMenuShown));
         ASSERT_TRUE(clickAt(window, g.px(0.5), g.py(0.5)));  // "Local 2-Player Game (Offline)"

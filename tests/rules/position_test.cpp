@@ -112,6 +112,7 @@ TEST(Position, SafeCellsBlockOneThreatAndGiveUpOnTwo) {
 }
 
 TEST(Position, MirrorImagesAndKeys) {
+    EXPECT_EQ(canonicalColumn(-1, true), -1);  // no column stays none
     std::set<uint64_t> keys;
     std::set<std::string> seen;
     for (const std::string& moves : randomPositions(500, 30, 3)) {
@@ -121,6 +122,17 @@ TEST(Position, MirrorImagesAndKeys) {
         EXPECT_EQ(pm.stones, m.stones) << moves;
         EXPECT_EQ(mirrorBits(positionKey(p)), positionKey(m)) << moves;
         EXPECT_EQ(mirrorBits(mirrorBits(p.stones)), p.stones);
+        // The two share one canonical key. Unless they are the same position,
+        // one of them is seen mirrored under it: its column c is the other's
+        // column 6 - c.
+        const CanonicalKey pk = canonicalKey(p), mk = canonicalKey(m);
+        EXPECT_EQ(pk.key, mk.key) << moves;
+        if (pk.mirrored == mk.mirrored) {
+            EXPECT_EQ(positionKey(p), positionKey(m)) << moves;
+        } else {
+            for (int c = 0; c < BoardColumns; c++)
+                EXPECT_EQ(canonicalColumn(c, pk.mirrored), canonicalColumn(BoardColumns - 1 - c, mk.mirrored)) << moves;
+        }
         // Different positions have different keys (transpositions of the same
         // moves are the same position and may share one).
         Board board{};

@@ -58,14 +58,14 @@ FloodRun runFlood(LobbyServer& server) {
     EXPECT_TRUE(
         flood.start({"./connect_flood", "--port", std::to_string(server.port), "--to", "127.0.0.1", "--from",
                      "127.0.0.2", "--rate", std::to_string(FloodRate), "--seconds", std::to_string(FloodSeconds)}));
-    const double started = netNowSeconds();
+    const double started = secondsNow();
     std::vector<std::unique_ptr<TestClient>> clients;
     for (int k = 0; k < Clients; k++) {
-        NetEndpoint::waitUntil([&] { return netNowSeconds() - started >= FillSeconds + k; }, 30);
+        NetEndpoint::waitUntil([&] { return secondsNow() - started >= FillSeconds + k; }, 30);
         clients.push_back(std::make_unique<TestClient>());
-        const double asked = netNowSeconds();
+        const double asked = secondsNow();
         const bool connected = clients.back()->connect(server.port, "127.0.0.1", 4, ConnectWithin);
-        run.connectSeconds.push_back(connected ? netNowSeconds() - asked : -1);
+        run.connectSeconds.push_back(connected ? secondsNow() - asked : -1);
         run.residentMostKb = std::max(run.residentMostKb, residentKb(server.child.pid()));
     }
     NetEndpoint::waitUntil([&] { return !flood.running(); }, FloodSeconds + 20);

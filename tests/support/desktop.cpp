@@ -5,7 +5,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,13 +12,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "server/clock.h"
 #include "tests/support/process.h"
-
-static double nowSeconds() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec + ts.tv_nsec / 1e9;
-}
 
 int Picture::count(int x0, int y0, int x1, int y1, const std::function<bool(int r, int g, int b)>& test) const {
     int n = 0;
@@ -32,10 +26,10 @@ int Picture::count(int x0, int y0, int x1, int y1, const std::function<bool(int 
 }
 
 bool waitUntil(const std::function<bool()>& condition, double timeoutSeconds, double pollSeconds) {
-    const double deadline = nowSeconds() + timeoutSeconds;
+    const double deadline = secondsNow() + timeoutSeconds;
     for (;;) {
         if (condition()) return true;
-        if (nowSeconds() > deadline) return false;
+        if (secondsNow() > deadline) return false;
         usleep(static_cast<useconds_t>(pollSeconds * 1e6));
     }
 }

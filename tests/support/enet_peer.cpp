@@ -4,7 +4,6 @@
 #include <enet/list.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,12 +12,6 @@
 static std::vector<NetEndpoint*>& liveEndpoints() {
     static std::vector<NetEndpoint*> all;
     return all;
-}
-
-double netNowSeconds() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
 NetEndpoint::NetEndpoint() {
@@ -56,7 +49,7 @@ void NetEndpoint::pumpAll() {
 
 bool NetEndpoint::waitStep(double deadline) {
     pumpAll();
-    if (netNowSeconds() > deadline) return false;
+    if (secondsNow() > deadline) return false;
     usleep(500);
     return true;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "server/clock.h"
 #include "tests/support/lobby_messages.h"
 
 struct NetEvent {
@@ -20,8 +21,6 @@ struct NetEvent {
     int channel;
     uint32_t flags;  // the packet's flags (ENET_PACKET_FLAG_RELIABLE when sent reliably)
 };
-
-double netNowSeconds();
 
 class NetEndpoint {
 public:
@@ -101,7 +100,7 @@ struct SilentUdpPort {
 
 template <class Pred>
 bool NetEndpoint::waitUntil(Pred pred, double timeoutSeconds) {
-    const double deadline = netNowSeconds() + timeoutSeconds;
+    const double deadline = secondsNow() + timeoutSeconds;
     while (!pred())
         if (!waitStep(deadline)) return pred();
     return true;

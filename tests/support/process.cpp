@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,13 +13,9 @@
 #include <fstream>
 #include <sstream>
 
-extern char** environ;
+#include "server/clock.h"
 
-static double nowSeconds() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec + ts.tv_nsec / 1e9;
-}
+extern char** environ;
 
 Child::~Child() {
     if (pid_ > 0 && !reaped_) {
@@ -82,9 +77,9 @@ bool Child::running() {
 
 ChildResult Child::wait(double timeoutSeconds) {
     ChildResult r;
-    const double deadline = nowSeconds() + timeoutSeconds;
+    const double deadline = secondsNow() + timeoutSeconds;
     while (running()) {
-        if (nowSeconds() > deadline) {
+        if (secondsNow() > deadline) {
             kill(-pid_, SIGKILL);
             kill(pid_, SIGKILL);
             waitpid(pid_, &status_, 0);

@@ -72,9 +72,6 @@ double processorSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-uint64_t canonicalKey(const Position& p) { return std::min(positionKey(p), mirrorBits(positionKey(p))); }
-bool isMirrored(const Position& p) { return mirrorBits(positionKey(p)) < positionKey(p); }
-
 Position positionOf(const std::string& moves) {
     Position p;
     parseMoves(moves.data(), moves.size(), &p);
@@ -111,8 +108,9 @@ void loadBook(const Options& o, Book* book) {
         Reply r;
         if (!readBookLine(line, &moves, &r)) continue;
         const Position p = positionOf(moves);
-        if (isMirrored(p)) r.column = BoardColumns - 1 - r.column;
-        book->replies[canonicalKey(p)] = r;
+        const CanonicalKey key = canonicalKey(p);
+        r.column = canonicalColumn(r.column, key.mirrored);
+        book->replies[key.key] = r;
         lines++;
     }
     std::ifstream work(o.file + ".work");
@@ -123,7 +121,7 @@ void loadBook(const Options& o, Book* book) {
         if (sscanf(line.c_str(), "%7s %63s %lf %llu", kind, digits, &seconds, &nodes) != 4) continue;
         book->seconds += seconds;
         book->nodes += nodes;
-        if (!strcmp(kind, "quick")) book->liveNodes[canonicalKey(positionOf(digits))] = nodes;
+        if (!strcmp(kind, "quick")) book->liveNodes[canonicalKey(positionOf(digits)).key] = nodes;
     }
     fprintf(stderr, "%s: %d positions in the book, %zu found quick live; %.0f s of processor time so far\n",
             o.file.c_str(), lines, book->liveNodes.size(), book->seconds);
@@ -149,16 +147,15 @@ Reply workOut(Solver* solver, const Position& p, const Options& o) {
     }
     if (!safeCells(p)) {
         r.column = orderColumns(p).columns[0];
-        r.score = -(BoardCellsTotal - p.moves) / 2;
+        r.score = minScore(p);
         r.exact = true;
         return r;
     }
     const SolveResult outcome = solveOutcome(solver, p);
     SearchLimits exactLimits;
     exactLimits.nodeBudget = o.exactLimit;
-    const int lower = outcome.score > 0 ? 1 : outcome.score == 0 ? 0 : minScore(p);
-    const int upper = outcome.score > 0 ? maxScore(p) : outcome.score == 0 ? 0 : -1;
-    const SolveResult exact = solveWithin(solver, p, lower, upper, exactLimits);
+    const ScoreRange range = outcomeScoreRange(p, outcome.score);
+    const SolveResult exact = solveWithin(solver, p, range.lower, range.upper, exactLimits);
     if (exact.finished) {
         r.score = exact.score;
         r.exact = true;
@@ -187,9 +184,8 @@ bool quickLive(Solver* live, const Position& p, const Options& o, uint64_t* node
     bool quick = false;
     const SolveResult outcome = solveOutcome(live, p, budget());
     if (outcome.finished) {
-        const int lower = outcome.score > 0 ? 1 : outcome.score == 0 ? 0 : minScore(p);
-        const int upper = outcome.score > 0 ? maxScore(p) : outcome.score == 0 ? 0 : -1;
-        const SolveResult exact = solveWithin(live, p, lower, upper, budget());
+        const ScoreRange range = outcomeScoreRange(p, outcome.score);
+        const SolveResult exact = solveWithin(live, p, range.lower, range.upper, budget());
         const ColumnOrder order = orderColumns(p);
         for (int i = 0; exact.finished && !quick && i < order.count; i++) {
             const MoveTest t = testMove(live, p, order.columns[i], exact.score, budget());
@@ -234,7 +230,7 @@ int run(const Options& o) {
         if (!canPlayColumn(root, c) || isWinningColumn(root, c)) continue;
         Position p = root;
         playColumn(&p, c);
-        if (p.moves < BoardCellsTotal) ply.emplace(canonicalKey(p), o.from + static_cast<char>('1' + c));
+        if (p.moves < BoardCells) ply.emplace(canonicalKey(p).key, o.from + static_cast<char>('1' + c));
     }
     for (int coins = root.moves + 1; !ply.empty(); coins += 2) {
         // In the order of their moves, so that neighbours share the table.
@@ -246,7 +242,8 @@ int run(const Options& o) {
         std::map<uint64_t, std::string> next;
         for (const std::string& moves : order) {
             const Position p = positionOf(moves);
-            const uint64_t key = canonicalKey(p);
+            const CanonicalKey canonical = canonicalKey(p);
+            const uint64_t key = canonical.key;
             auto found = book.replies.find(key);
             if (found == book.replies.end()) {
                 if (coins > o.depth) {
@@ -284,15 +281,14 @@ int run(const Options& o) {
                 writeLine(book.work, line);
                 fprintf(stderr, "%2d coins: %s -> %d (score %d%s) %.1f s\n", coins, moves.c_str(), r.column + 1,
                         r.score, r.exact ? "" : ", outcome only", took);
-                if (isMirrored(p)) r.column = BoardColumns - 1 - r.column;
+                r.column = canonicalColumn(r.column, canonical.mirrored);
                 found = book.replies.emplace(key, r).first;
                 added++;
             } else {
                 reused++;
             }
             // Blue replies, then every move of red that does not end the game.
-            int column = found->second.column;
-            if (isMirrored(p)) column = BoardColumns - 1 - column;
+            const int column = canonicalColumn(found->second.column, canonical.mirrored);
             if (isWinningColumn(p, column)) continue;
             Position after = p;
             playColumn(&after, column);
@@ -300,9 +296,9 @@ int run(const Options& o) {
                 if (!canPlayColumn(after, c) || isWinningColumn(after, c)) continue;
                 Position q = after;
                 playColumn(&q, c);
-                if (q.moves >= BoardCellsTotal) continue;
+                if (q.moves >= BoardCells) continue;
                 const std::string line = moves + static_cast<char>('1' + column) + static_cast<char>('1' + c);
-                next.emplace(canonicalKey(q), line);
+                next.emplace(canonicalKey(q).key, line);
             }
         }
         fprintf(stderr, "== %d coins: %zu positions, %d worked out, %d already in the book, %d quick live, %.0f s\n",

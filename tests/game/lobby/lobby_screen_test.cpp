@@ -81,14 +81,14 @@ protected:
     // (ended is then set) or the bound ran out.
     template <class Pred>
     bool stepUntil(Pred pred, double timeoutSeconds = 20, useconds_t pause = 200) {
-        const double deadline = netNowSeconds() + timeoutSeconds;
+        const double deadline = secondsNow() + timeoutSeconds;
         while (!pred()) {
             if (!stepLobby()) {
                 ended = true;
                 return false;
             }
             NetEndpoint::pumpAll();
-            if (netNowSeconds() > deadline) return pred();
+            if (secondsNow() > deadline) return pred();
             usleep(pause);
         }
         return true;
