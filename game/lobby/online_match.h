@@ -54,8 +54,8 @@ void returnToLobby(Box* resultBox);
 void handleMatchStart(void* context, bool playingBlue, PlayerId opponent);
 void handleTurn(void* context, bool blueToMove);
 // A coin's cell off the board is dropped as reported but left out of the
-// board kept. A win marks the winner's coins in every line of four or more
-// through the last coin reported, when it is the winner's; anything else
-// marks nothing.
+// board kept.
 void handleCoinPlaced(void* context, uint8_t column, uint8_t row, bool blue);
+// A win marks the winner's coins in every line of four or more through the
+// last coin reported, when it is the winner's; anything else marks nothing.
 void handleMatchEnd(void* context, LobbyResult result);
