@@ -1,18 +1,36 @@
 #include "rules/board.h"
 
-bool checkWin(const Board* board, int column, int row, Cell mover) {
+static bool holds(const Board* board, int column, int row, Cell mover) {
+    return column >= 0 && column < BoardColumns && row >= 0 && row < BoardRows &&
+           boardCell(board, column, row) == mover;
+}
+
+CellSet winningCells(const Board* board, int column, int row, Cell mover) {
     // Diagonal, anti-diagonal, vertical, horizontal.
     static const int directions[4][2] = {{1, 1}, {1, -1}, {0, 1}, {1, 0}};
+    // A run that passes beside the cell is not through it.
+    if (!holds(board, column, row, mover)) return 0;
+    CellSet cells = 0;
     for (const auto& d : directions) {
-        int run = 0;
-        for (int k = -3; k <= 3; k++) {
-            const int c = column + k * d[0], r = row + k * d[1];
-            if (c < 0 || c >= BoardColumns || r < 0 || r >= BoardRows) continue;
-            run = boardCell(board, c, r) == mover ? run + 1 : 0;
-            if (run == 4) return true;
+        // Back to the run's first coin, then along it past its last.
+        int c = column, r = row;
+        while (holds(board, c - d[0], r - d[1], mover)) {
+            c -= d[0];
+            r -= d[1];
         }
+        CellSet run = 0;
+        int length = 0;
+        for (; holds(board, c, r, mover); c += d[0], r += d[1]) {
+            run |= CellSet{1} << cellIndex(c, r);
+            length++;
+        }
+        if (length >= 4) cells |= run;
     }
-    return false;
+    return cells;
+}
+
+bool checkWin(const Board* board, int column, int row, Cell mover) {
+    return winningCells(board, column, row, mover) != 0;
 }
 
 int lowestEmptyRow(const Board* board, int column) {

@@ -19,9 +19,20 @@ struct Board {
 inline int cellIndex(int column, int row) { return row * BoardColumns + column; }
 inline Cell boardCell(const Board* board, int column, int row) { return board->cells[cellIndex(column, row)]; }
 
-// Whether mover (CellRed or CellBlue) has four or more in a row through
-// (column, row), looking at most three cells away in each of the four lines.
-// Compares cells with mover, so the cell itself must already hold it.
+// A set of cells: bit cellIndex(column, row) for each cell in it. A board
+// has 42 cells, so they fit in one word.
+using CellSet = uint64_t;
+
+// The cells of every run of four or more of mover's coins (CellRed or
+// CellBlue) through (column, row), across, down and along both diagonals:
+// the whole run, however long (a line of five gives five cells), and every
+// line when one coin completes several. Empty (0) when there is none or the
+// cell is off the board. Compares cells with mover, so the cell itself must
+// already hold it.
+CellSet winningCells(const Board* board, int column, int row, Cell mover);
+
+// Whether mover has four or more in a row through (column, row): whether
+// winningCells finds any.
 bool checkWin(const Board* board, int column, int row, Cell mover);
 
 // The lowest empty row of column, or -1 when the column is full or the

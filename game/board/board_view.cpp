@@ -10,7 +10,21 @@ BoardView boardView;
 void addBoardViewHook(BoardViewHook* hook) { qnListAdd(&boardView.hooks, hook); }
 void removeBoardViewHook(BoardViewHook* hook) { qnListRemove(&boardView.hooks, hook); }
 
+static void showWaitingMarks() {
+    BoardView& v = boardView;
+    for (int cell = 0; cell < BoardCells; cell++) {
+        if (!(v.waitingMarks >> cell & 1) || v.winMarks[cell]) continue;
+        Box* mark = qnCreateBox(qnLoadImage(WinMarkImage), nullptr);
+        placePiece(mark, boardCellX(cell % BoardColumns), boardCellY(cell / BoardColumns), WinMarkZ);
+        v.winMarks[cell] = mark;
+    }
+    v.waitingMarks = 0;
+}
+
+// The falling coin came to rest in row: the marks that waited for it, then
+// whoever listens.
 static void coinRested(int row) {
+    showWaitingMarks();
     const List& hooks = boardView.hooks;
     for (uint64_t i = 0; i < hooks.count; i++) {
         const BoardViewHook* hook = qnListAt<BoardViewHook>(&hooks, i);
@@ -117,6 +131,7 @@ Box* addCoin(int column, int row, bool blue) {
 static void destroyCoin(void* coin) { qnDestroyBox(static_cast<Box*>(coin)); }
 
 void clearCoins() {
+    clearWinningLine();
     qnListClear(&boardView.coins, destroyCoin, true);
     boardView.fallingCoin = nullptr;
     boardCleared();
@@ -125,6 +140,7 @@ void clearCoins() {
 // Coins are appended as they drop, and taking the last one off an unordered
 // list moves nothing, so the last item is always the latest coin.
 void removeLastCoin() {
+    clearWinningLine();
     List& coins = boardView.coins;
     if (!coins.count) return;
     Box* coin = qnListAt<Box>(&coins, coins.count - 1);
@@ -152,4 +168,21 @@ Box* placeRestingCoin(int column, int row, bool blue) {
 void showFirstCoins(uint64_t count) {
     const List& coins = boardView.coins;
     for (uint64_t i = 0; i < coins.count; i++) qnListAt<Box>(&coins, i)->visible = i < count;
+    // The rings belong to the finished board: an earlier position has no line.
+    for (Box* mark : boardView.winMarks) {
+        if (mark) mark->visible = count >= coins.count;
+    }
+}
+
+void markWinningLine(CellSet cells) {
+    boardView.waitingMarks |= cells;
+    if (!boardView.fallingCoin) showWaitingMarks();
+}
+
+void clearWinningLine() {
+    for (Box*& mark : boardView.winMarks) {
+        if (mark) qnDestroyBox(mark);
+        mark = nullptr;
+    }
+    boardView.waitingMarks = 0;
 }

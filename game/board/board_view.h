@@ -1,7 +1,7 @@
 // What every match screen shows of the board: the frame, the seven column
-// arrows, the coin boxes and the one coin that falls. The local match and
-// the online match both use it; neither keeps rules here. Where each piece
-// goes is the look's (game/ui/look.h).
+// arrows, the coin boxes, the one coin that falls and the marks on a
+// winning line. The local match and the online match both use it; neither
+// keeps rules here. Where each piece goes is the look's (game/ui/look.h).
 #pragma once
 #include "engine/base/list.h"
 #include "game/ui/look.h"
@@ -27,6 +27,11 @@ struct BoardView {
     double fallTarget = 0.0;
     // The row of the cell it stops in (0 at the bottom).
     int fallRow = 0;
+    // The mark on each coin of a winning line, by cell index (rules/board.h's
+    // cellIndex); null where there is none.
+    Box* winMarks[BoardCells] = {};
+    // Cells whose marks wait for the falling coin to come to rest.
+    CellSet waitingMarks = 0;
     // One arrow per column, in column order; null while no match screen
     // has them.
     Box* columnArrows[BoardColumns] = {};
@@ -70,12 +75,19 @@ const char* coinImage(bool blue);
 // a coin still falling comes to rest in its cell at once (the hooks hear of
 // it).
 Box* addCoin(int column, int row, bool blue);
-// Destroys every coin box; no coin falls any more. A fresh board: the
-// hooks hear of it.
+// Destroys every coin box and every mark; no coin falls any more. A fresh
+// board: the hooks hear of it.
 void clearCoins();
 // Destroys the coin added last (a move taken back), which must not be
-// falling.
+// falling, and every mark: a line it completed is broken.
 void removeLastCoin();
+
+// Marks the coins of cells (as winningCells gives them) with a gold ring
+// each, from the moment the falling coin, if any, comes to rest. Marks
+// already shown stay.
+void markWinningLine(CellSet cells);
+// Destroys every mark, and those still waiting for the falling coin.
+void clearWinningLine();
 // The fall step, once per frame after the frame step: the falling coin moves
 // down by 4 window heights per second of the last frame, and stops exactly
 // at its target, where it comes to rest (the hooks hear of it).
@@ -85,5 +97,6 @@ void advanceFallingCoin();
 // fall, and the hooks hear nothing. Added after the others, like a drop.
 Box* placeRestingCoin(int column, int row, bool blue);
 // Shows the first count coins in the order they were added and hides the
-// rest (a review of the moves); a count past the last shows them all.
+// rest (a review of the moves); a count past the last shows them all. The
+// winning line's marks show only with every coin.
 void showFirstCoins(uint64_t count);

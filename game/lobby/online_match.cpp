@@ -99,6 +99,8 @@ void handleMatchStart(void* context, bool playingBlue, PlayerId opponent) {
     // gets an empty board all the same.
     onlineMatch.resultBox->visible = false;
     clearCoins();
+    onlineMatch.board = Board{};
+    onlineMatch.lastColumn = onlineMatch.lastRow = -1;
 
     Box* banner = onlineMatch.matchBanner;
     char* text = bannerText(playingBlue, entry->name);
@@ -129,6 +131,18 @@ void handleCoinPlaced(void* context, uint8_t column, uint8_t row, bool blue) {
     // reported comes to rest at its target, its cell, at once (addCoin), so
     // the board always ends up as the server reported it.
     addCoin(column, row, blue);
+    if (column >= BoardColumns || row >= BoardRows) return;
+    onlineMatch.board.cells[cellIndex(column, row)] = blue ? CellBlue : CellRed;
+    onlineMatch.lastColumn = column;
+    onlineMatch.lastRow = row;
+}
+
+// The server says who won; the line is found on the coins it reported.
+static void markWinnersLine(LobbyResult result) {
+    if (result == ResultAbandoned || result == ResultStalemate || onlineMatch.lastColumn < 0) return;
+    // Any other code reads as blue's win.
+    const Cell winner = result == ResultRedWins ? CellRed : CellBlue;
+    markWinningLine(winningCells(&onlineMatch.board, onlineMatch.lastColumn, onlineMatch.lastRow, winner));
 }
 
 // A match the opponent abandoned was decided by no one: it has no sound.
@@ -144,5 +158,6 @@ void handleMatchEnd(void* context, LobbyResult result) {
     onlineMatch.resultBox->texture = labelText(lobbyResultText(result));
     onlineMatch.resultBox->visible = true;
     showColumnArrows(false);
+    markWinnersLine(result);
     playResultSound(result);
 }

@@ -1,20 +1,26 @@
 // An online match, played inside the lobby screen with the lobby server as
-// referee: the client applies no rule itself. It announces the colours,
-// shows the arrows on this client's turns, sends the column clicked, drops
-// the coins the server reports and shows the server's result; a click on
-// the result goes back to the lobby.
+// referee: the client decides nothing of the play itself. It announces the
+// colours, shows the arrows on this client's turns, sends the column
+// clicked, drops the coins the server reports and shows the server's result
+// with the winner's line marked; a click on the result goes back to the
+// lobby.
 #pragma once
 #include <cstdint>
 
 #include "protocol/messages.h"
+#include "rules/board.h"
 
 struct Box;
 struct LobbyScreen;
 
 struct OnlineMatch {
-    bool playingBlue = false;    // this client's colour, from the last MsgMatchStart
-    Box* resultBox = nullptr;    // covers the window with the result once the match ends
-    Box* matchBanner = nullptr;  // covers the window with the colours as the match starts
+    bool playingBlue = false;  // this client's colour, from the last MsgMatchStart
+    // The coins the server reported in the match shown, kept only to find
+    // the line to mark when it reports a win.
+    Board board = {};
+    int lastColumn = -1, lastRow = -1;  // the cell of the last coin reported on the board; -1: none yet
+    Box* resultBox = nullptr;           // covers the window with the result once the match ends
+    Box* matchBanner = nullptr;         // covers the window with the colours as the match starts
     // Seconds since the banner was last shown; counts from the program's
     // start while no match has started. Survives leaving the lobby.
     double bannerTime = 0.0;
@@ -47,5 +53,9 @@ void returnToLobby(Box* resultBox);
 // a match shown on the screen change nothing.
 void handleMatchStart(void* context, bool playingBlue, PlayerId opponent);
 void handleTurn(void* context, bool blueToMove);
+// A coin's cell off the board is dropped as reported but left out of the
+// board kept.
 void handleCoinPlaced(void* context, uint8_t column, uint8_t row, bool blue);
+// A win marks the winner's coins in every line of four or more through the
+// last coin reported, when it is the winner's; anything else marks nothing.
 void handleMatchEnd(void* context, LobbyResult result);

@@ -17,6 +17,7 @@
 #include "game/ui/screen.h"
 
 static_assert(OpponentLabels.size() == OpponentCount, "one label per opponent");
+static_assert(ColourLabels.size() == PersonColourCount, "one label per colour");
 
 LocalMatch localMatch;
 LocalSession localSession;
@@ -58,7 +59,8 @@ static void endWithDraw() {
 }
 
 bool computerToMove() {
-    return localSession.opponent != OpponentFriend && localMatch.blueToMove && localMatch.outcome == MatchPlaying;
+    return localSession.opponent != OpponentFriend && mover() == localMatch.computerPlays &&
+           localMatch.outcome == MatchPlaying;
 }
 
 bool playerMayMove() {
@@ -78,7 +80,9 @@ void dropCoinInColumn(int column) {
     if (row == BoardRows - 1) arrow->visible = false;
     recordMove(&localMatch.moves, column);
     addCoin(column, row, localMatch.blueToMove);
-    if (checkWin(localMatch.board, column, row, mover())) {
+    const CellSet line = winningCells(localMatch.board, column, row, mover());
+    if (line) {
+        markWinningLine(line);
         endWithWin();
         return;
     }
@@ -101,7 +105,8 @@ void startComputerTurn() {
     const uint64_t seed = static_cast<uint64_t>(Clock::now().time_since_epoch().count());
     localMatch.computerStarted = Clock::now();
     localMatch.computerThinking = true;
-    startBoardThinking(localMatch.thinker, localMatch.board, CellBlue, level, seed, computerThinkingTime(level));
+    startBoardThinking(localMatch.thinker, localMatch.board, localMatch.computerPlays, level, seed,
+                       computerThinkingTime(level));
     clearArrowsCoin();
 }
 
@@ -137,8 +142,18 @@ static void playComputerMove() {
     dropCoinInColumn(column);
 }
 
-// The colour undo, hints and the result's sound treat as the computer's.
-static Cell computerColour() { return localSession.opponent == OpponentFriend ? CellEmpty : CellBlue; }
+// The colour the computer plays, and undo, hints and the result's sound
+// treat as the computer's.
+static Cell computerColour() {
+    if (localSession.opponent == OpponentFriend) return CellEmpty;
+    return localSession.colour == PersonRed ? CellBlue : CellRed;
+}
+
+// A fresh board with the computer to move (it plays red): it starts
+// thinking, and its coin falls after the same pause as any of its moves.
+static void startComputerIfToMove() {
+    if (computerToMove()) startComputerTurn();
+}
 
 void replayMatch(Box*) {
     // A fresh board ends a review of the old one.
@@ -154,11 +169,19 @@ void replayMatch(Box*) {
     showColumnArrows(true);
     setArrowsCoin(false);
     clearCoins();
+    startComputerIfToMove();
 }
 
 void changeOpponent(Box* button) {
     localSession.opponent = static_cast<Opponent>((localSession.opponent + 1) % OpponentCount);
     button->texture = labelText(OpponentLabels[localSession.opponent]);
+    localMatch.colourButton->visible = localSession.opponent != OpponentFriend;
+    replayMatch(localMatch.resultBox);
+}
+
+void changeColour(Box* button) {
+    localSession.colour = static_cast<PersonColour>((localSession.colour + 1) % PersonColourCount);
+    button->texture = labelText(ColourLabels[localSession.colour]);
     replayMatch(localMatch.resultBox);
 }
 
@@ -202,7 +225,12 @@ void buildLocalMatch() {
     ButtonLayout opponent = OpponentButton;
     opponent.label = OpponentLabels[localSession.opponent];
     localMatch.opponentButton = createMenuButton(opponent, changeOpponent);
+    ButtonLayout colour = ColourButton;
+    colour.label = ColourLabels[localSession.colour];
+    localMatch.colourButton = createMenuButton(colour, changeColour);
+    localMatch.colourButton->visible = localSession.opponent != OpponentFriend;
     localMatch.thinker = new Thinker();
+    startComputerIfToMove();
 }
 
 bool stepLocalMatch() {
@@ -225,6 +253,7 @@ void leaveLocalMatch() {
     dropHint();
     // Letting the thinker go drops its thinking; the thread ends on its own.
     delete localMatch.thinker;
+    qnDestroyBox(localMatch.colourButton);
     qnDestroyBox(localMatch.opponentButton);
     qnDestroyBox(localMatch.backButton);
     qnDestroyBox(localMatch.resultBox);

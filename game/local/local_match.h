@@ -1,15 +1,21 @@
 // The local match: two players share the window, red and blue in turn,
-// with a score kept for the whole run of the program; or one player, red,
-// plays the computer, which plays blue at the level chosen. The screen's
-// state and its undo and hint are the module's own (local_match_internal.h).
+// with a score kept for the whole run of the program; or one player plays
+// the computer at the level chosen, as red (moving first) or blue, as
+// chosen. The screen's state and its undo and hint are the module's own
+// (local_match_internal.h).
 #pragma once
 #include <cstdint>
 
 struct Box;
 
-// Who plays blue, in the order the opponent button cycles through them.
+// Who the opponent is, in the order the opponent button cycles through them.
 enum Opponent : uint8_t { OpponentFriend, OpponentEasy, OpponentMedium, OpponentHard, OpponentPerfect };
 constexpr int OpponentCount = 5;
+
+// The colour the person plays against the computer, in the order the colour
+// button cycles through them; the computer plays the other.
+enum PersonColour : uint8_t { PersonRed, PersonBlue };
+constexpr int PersonColourCount = 2;
 
 // The whole screen: build, run the screen loop, tear down.
 void runLocalMatch();
@@ -36,8 +42,13 @@ void dropCoinInColumn(int column);
 // playerMayMove allows.
 void dropCoin(Box* arrow);
 
-// Click on the result: an empty board, red to move, the score kept.
+// Click on the result: an empty board, red to move, the score kept; when
+// the computer plays red, it starts thinking about its first move.
 void replayMatch(Box* resultBox);
 // Click on the opponent button: the next opponent, and a fresh board as a
-// replay gives; the score kept.
+// replay gives; the score kept. The colour button shows only while the
+// opponent is the computer.
 void changeOpponent(Box* button);
+// Click on the colour button: the person's other colour, and a fresh board
+// as a replay gives; the score kept.
+void changeColour(Box* button);

@@ -32,6 +32,7 @@ struct LocalMatch {
     Box* resultBox = nullptr;             // covers the window while the match is over
     Box* backButton = nullptr;            // "Back to Main Menu", in front of the result
     Box* opponentButton = nullptr;        // "Opponent: ...", in front of the result too
+    Box* colourButton = nullptr;          // "You Play: ...", above it; shown only against the computer
     Thinker* thinker = nullptr;           // the computer's thinking thread; owned, made with the screen
     bool computerThinking = false;        // the computer has the turn and its move is not played yet
     std::chrono::steady_clock::time_point computerStarted;  // when it started thinking about that move
@@ -47,13 +48,15 @@ extern LocalMatch localMatch;
 struct LocalSession {
     uint32_t blueWins = 0;               // local wins of blue
     uint32_t redWins = 0;                // local wins of red
-    Opponent opponent = OpponentFriend;  // who plays blue, as last chosen on the screen
+    Opponent opponent = OpponentFriend;  // who the opponent is, as last chosen on the screen
+    PersonColour colour = PersonRed;     // the person's colour against the computer, as last chosen
 };
 
 // Lives for the whole run of the program, like the score it holds.
 extern LocalSession localSession;
 
-// Whether the computer plays blue and blue is to move in a match played.
+// Whether the computer is the opponent and its colour is to move in a match
+// played.
 bool computerToMove();
 // The computer starts thinking about its move on the board as it stands;
 // until the move is played no player's move is taken and the arrows offer

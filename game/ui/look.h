@@ -12,6 +12,7 @@
 
 // Depths (a lower z lies in front), from the back.
 constexpr uint8_t CoinZ = 128;       // coins, behind the frame: they show through its holes
+constexpr uint8_t WinMarkZ = 112;    // the rings on a winning line's coins, in their holes like them
 constexpr uint8_t ArrowZ = 96;       // the column arrows over the board
 constexpr uint8_t FrameZ = 64;       // the board's frame
 constexpr uint8_t PlayerListZ = 50;  // the lobby's list of players
@@ -94,6 +95,8 @@ constexpr double ArrowY = 0.1;  // the arrows, and where a new coin starts its f
 constexpr const char* ArrowImage = "rd/arrow.png";
 constexpr const char* RedCoinImage = "rd/coin_red.png";
 constexpr const char* BlueCoinImage = "rd/coin_blue.png";
+// A gold ring on each coin of a winning line, within the frame's hole.
+constexpr const char* WinMarkImage = "rd/win_ring.png";
 
 // One piece of the board's frame, at z FrameZ.
 struct FramePiece {
@@ -139,8 +142,8 @@ constexpr Placement ScorePlace = {0, 0.9, 1, 0.05, LabelZ};
 constexpr const char* ScoreFormat = "Blue: %u | Red: %u";  // blue's wins, then red's
 constexpr Placement LocalResultPlace = {0, 0, 1, 1, CoverZ};
 constexpr ButtonLayout LocalBackButton = {"Back to Main Menu", {0.01, 0.94, 0.23, 0.05, OverCoverZ}};
-// Who plays blue, mirroring the way out at the bottom right and, like it,
-// clickable over the result. Its label names the opponent chosen, from
+// Who the opponent is, mirroring the way out at the bottom right and, like
+// it, clickable over the result. Its label names the opponent chosen, from
 // OpponentLabels (its first, "Friend", is the layout's own).
 constexpr ButtonLayout OpponentButton = {"Opponent: Friend", {0.76, 0.94, 0.23, 0.05, OverCoverZ}};
 // In the order a click cycles through them: a friend at the same window,
@@ -148,6 +151,13 @@ constexpr ButtonLayout OpponentButton = {"Opponent: Friend", {0.76, 0.94, 0.23, 
 constexpr std::array<const char*, 5> OpponentLabels = {"Opponent: Friend", "Opponent: Computer (Easy)",
                                                        "Opponent: Computer (Medium)", "Opponent: Computer (Hard)",
                                                        "Opponent: Computer (Perfect)"};
+// The colour the person plays against the computer, just above the opponent
+// button and like it; shown only while the opponent is the computer. Its
+// label names the colour chosen, from ColourLabels (its first is the
+// layout's own).
+constexpr ButtonLayout ColourButton = {"You Play: Red (First)", {0.76, 0.88, 0.23, 0.05, OverCoverZ}};
+// In the order a click cycles through them: red, which moves first, then blue.
+constexpr std::array<const char*, 2> ColourLabels = {"You Play: Red (First)", "You Play: Blue (Second)"};
 
 // The online screen while it connects, and when it could not.
 constexpr const char* ConnectingText = "Connecting to lobby server...";

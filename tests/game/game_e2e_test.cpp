@@ -99,15 +99,20 @@ TEST_F(GameEndToEnd, LocalMatchPlayedToAWinThenReplayBackAndExit) {
     const char* const won = "RB...../RB...../RB...../R....../......./.......";
     ASSERT_TRUE(until([&](const Picture& p) { return boardShown(p) == won; }))
         << "the coins did not come to rest where they were dropped";
+    // Red's line ringed in gold, once its last coin has come to rest.
+    const char* const line = "X....../X....../X....../X....../......./.......";
+    ASSERT_TRUE(until([&](const Picture& p) { return marksShown(p) == line; })) << "the winning line is not marked";
     const Picture shown = shot("local-red-wins.png");
     EXPECT_TRUE(resultShown(shown));
     EXPECT_EQ(boardShown(shown), won);
+    EXPECT_EQ(marksShown(shown), line);
 
     // A click on the result (anywhere but the back button) replays.
     ASSERT_TRUE(clickAt(window, g.px(0.9), g.py(0.5)));
     ASSERT_TRUE(until([](const Picture& p) { return !resultShown(p) && boardShown(p)[0] == '.'; }));
     const Picture replay = shot("local-replay.png");
     EXPECT_EQ(boardShown(replay), "......./......./......./......./......./.......");
+    EXPECT_EQ(marksShown(replay), "......./......./......./......./......./.......");
     ASSERT_NO_FATAL_FAILURE(drop(3, 'R'));
     ASSERT_TRUE(until([](const Picture& p) { return cellShows(p, 3, 0) == 'R'; }));
 
@@ -417,6 +422,61 @@ TEST_F(GameEndToEnd, PositionsCopiedAndPastedThroughTheRealClipboard) {
 
     ASSERT_TRUE(clickAt(window, g.px(0.125), g.py(0.965)));  // "Back to Main Menu"
     ASSERT_TRUE(until(mainMenuShown));
+    ASSERT_TRUE(clickAt(window, g.px(0.5), g.py(0.785)));  // "Exit"
+    expectCleanExit(game.wait(60));
+}
+
+TEST_F(GameEndToEnd, PlayingBlueTheComputerOpensWithRedAndAnswersTheBlueCoin) {
+    start();
+    ASSERT_NO_FATAL_FAILURE(openLocalMatch());
+    // The colour's button shows only against the computer, just above the
+    // opponent's.
+    EXPECT_FALSE(buttonShown(shot(), 0.76, 0.88, 0.23));
+    ASSERT_TRUE(clickAt(window, g.px(0.875), g.py(0.965)));  // "Opponent: Computer (Easy)"
+    ASSERT_TRUE(movePointer(window, 2, 2));
+    ASSERT_TRUE(until([](const Picture& p) { return buttonShown(p, 0.76, 0.88, 0.23); })) << "no colour button";
+    const Picture choice = shot("computer-colour-button.png");
+    EXPECT_TRUE(buttonShown(choice, 0.76, 0.94, 0.23));
+    EXPECT_EQ(boardShown(choice), "......./......./......./......./......./.......");
+
+    // "You Play: Blue (Second)": the computer's red coin falls by itself to
+    // the bottom row, and until it is played the arrow under the pointer
+    // offers no coin.
+    ASSERT_TRUE(clickAt(window, g.px(0.875), g.py(0.905)));
+    ASSERT_TRUE(movePointer(window, g.cellX(3), g.arrowY()));
+    bool offeredOnRedsTurn = false;
+    std::string board;
+    ASSERT_TRUE(until([&](const Picture& p) {
+        board = boardShown(p);
+        const size_t red = board.find('R');
+        if (red == std::string::npos) {
+            if (arrowShows(p, 3) != '.') offeredOnRedsTurn = true;
+            return false;
+        }
+        return red < 7 && red == board.rfind('R') && arrowShows(p, 3) == 'B';
+    })) << "the computer's red coin never came to rest: "
+        << board;
+    EXPECT_FALSE(offeredOnRedsTurn) << "an arrow offered a coin on the computer's turn";
+    shot("computer-opened.png");
+    EXPECT_EQ(board.find('B'), std::string::npos) << board;
+
+    // Blue's coin, then the computer's red answer.
+    ASSERT_TRUE(clickAt(window, g.cellX(3), g.arrowY()));
+    ASSERT_TRUE(movePointer(window, 2, 2));
+    ASSERT_TRUE(until([&](const Picture& p) {
+        board = boardShown(p);
+        int red = 0, blue = 0;
+        for (char c : board) {
+            red += c == 'R';
+            blue += c == 'B';
+        }
+        return red == 2 && blue == 1;
+    })) << "no red coin answered the blue one: "
+        << board;
+    shot("computer-answered-blue.png");
+
+    ASSERT_TRUE(clickAt(window, g.px(0.125), g.py(0.965)));  // "Back to Main Menu"
+    ASSERT_TRUE(until(mainMenuShown)) << "the main menu did not come back";
     ASSERT_TRUE(clickAt(window, g.px(0.5), g.py(0.785)));  // "Exit"
     expectCleanExit(game.wait(60));
 }

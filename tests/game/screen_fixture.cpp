@@ -10,6 +10,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/ui/box.h"
 #include "engine/ui/texture.h"
+#include "game/board/board_view.h"
 #include "rules/board.h"
 #include "tests/game/board/sound_count.h"
 #include "tests/support/engine_main.h"
@@ -49,6 +50,21 @@ std::string boardText(const Board* board) {
 }
 
 std::string textureKey(const Box* box) { return box && box->texture && box->texture->key ? box->texture->key : ""; }
+
+std::string marksShown() {
+    std::string text;
+    for (int r = 0; r < BoardRows; r++) {
+        if (r) text += '/';
+        for (int c = 0; c < BoardColumns; c++) {
+            const Box* mark = boardView.winMarks[cellIndex(c, r)];
+            const bool ring = mark && mark->visible && textureKey(mark) == WinMarkImage && mark->x == boardCellX(c) &&
+                              mark->y == boardCellY(r) && mark->w == PieceSize && mark->h == PieceSize &&
+                              mark->keepAspect && mark->z == WinMarkZ;
+            text += !mark ? '.' : ring ? 'X' : '?';
+        }
+    }
+    return text;
+}
 
 void useSilentAudioDevice() {
     setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -17,3 +17,7 @@ std::string boardText(const Board* board);
 // shows none.
 struct Box;
 std::string textureKey(const Box* box);
+// The board view's marks on a winning line, laid out as boardText: "X" a
+// cell with its ring, "." none, "?" a mark that is not the ring in its
+// cell in front of the coins.
+std::string marksShown();

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rules/board.h"
@@ -160,6 +161,101 @@ TEST(Rules, DropAndWinTable) {
         ASSERT_EQ(row, tc.expectRow);
         EXPECT_EQ(boardCell(&b, tc.column, row), tc.mover);
         EXPECT_EQ(checkWin(&b, tc.column, row, tc.mover), tc.expectWin);
+        EXPECT_EQ(winningCells(&b, tc.column, row, tc.mover) != 0, tc.expectWin);
+    }
+}
+
+// The cells of a set as a picture like the boards': 'X' in the set.
+std::vector<std::string> cellsPicture(CellSet cells) {
+    std::vector<std::string> lines(BoardRows, std::string(BoardColumns, '.'));
+    for (int r = 0; r < BoardRows; r++)
+        for (int c = 0; c < BoardColumns; c++)
+            if (cells >> cellIndex(c, r) & 1)
+                lines[static_cast<size_t>(BoardRows - 1 - r)][static_cast<size_t>(c)] = 'X';
+    return lines;
+}
+
+struct LineCase {
+    const char* what;
+    std::vector<std::string> before;
+    int column;
+    Cell mover;
+    std::vector<std::string> line;  // the cells winningCells gives after the drop, 'X'
+};
+
+const LineCase LineCases[] = {
+    {"across, the new coin in the middle",
+     {".......", ".......", ".......", ".......", ".......", "BRR.RBB"},
+     3,
+     CellRed,
+     {".......", ".......", ".......", ".......", ".......", ".XXXX.."}},
+    {"down, on the bottom three",
+     {".......", ".......", ".......", "B......", "B......", "B......"},
+     0,
+     CellBlue,
+     {".......", ".......", "X......", "X......", "X......", "X......"}},
+    {"diagonal up to the right, the new coin at its top",
+     {".......", ".......", ".......", "..RB...", ".RBB...", "RBBR..."},
+     3,
+     CellRed,
+     {".......", ".......", "...X...", "..X....", ".X.....", "X......"}},
+    {"diagonal down to the right, the new coin at its bottom",
+     {".......", ".......", "B......", "RB.....", "RBB....", "RRR...."},
+     3,
+     CellBlue,
+     {".......", ".......", "X......", ".X.....", "..X....", "...X..."}},
+    {"a line of five, filled in the middle",
+     {".......", ".......", ".......", ".......", ".......", "BB.BB.R"},
+     2,
+     CellBlue,
+     {".......", ".......", ".......", ".......", ".......", "XXXXX.."}},
+    {"the whole bottom row",
+     {".......", ".......", ".......", ".......", ".......", "RRR.RRR"},
+     3,
+     CellRed,
+     {".......", ".......", ".......", ".......", ".......", "XXXXXXX"}},
+    {"two lines of one coin: across and down",
+     {".......", ".......", "RRR....", "BBBR...", "BRBR...", "RBBR..."},
+     3,
+     CellRed,
+     {".......", ".......", "XXXX...", "...X...", "...X...", "...X..."}},
+    {"two lines of one coin: both diagonals",
+     {".......", ".......", "R.....R", "BR...RB", "BBR.RBB", "RBB.BBR"},
+     3,
+     CellRed,
+     {".......", ".......", "X.....X", ".X...X.", "..X.X..", "...X..."}},
+    {"the other colour's runs beside the line are not marked",
+     {".......", ".......", ".......", ".......", "RRR....", "BBB.RRR"},
+     3,
+     CellBlue,
+     {".......", ".......", ".......", ".......", ".......", "XXXX..."}},
+    {"no four: nothing",
+     {".......", ".......", ".......", ".......", ".......", "RR.BBB."},
+     2,
+     CellRed,
+     {".......", ".......", ".......", ".......", ".......", "......."}},
+};
+
+TEST(Rules, WinningCellsAreEveryRunOfFourOrMoreThroughTheCoin) {
+    for (const LineCase& tc : LineCases) {
+        SCOPED_TRACE(tc.what);
+        Board b = boardFromPicture(tc.before);
+        const int row = dropIntoColumn(&b, tc.column, tc.mover);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(cellsPicture(winningCells(&b, tc.column, row, tc.mover)), tc.line);
+    }
+}
+
+TEST(Rules, WinningCellsNeedTheMoversCoinInTheCellItself) {
+    // Four red coins across, and the cells beside them.
+    Board b = boardFromPicture({".......", ".......", ".......", ".......", ".......", "RRRR.B."});
+    EXPECT_NE(winningCells(&b, 0, 0, CellRed), 0u);
+    EXPECT_EQ(winningCells(&b, 0, 0, CellBlue), 0u);
+    EXPECT_EQ(winningCells(&b, 4, 0, CellRed), 0u);  // empty, next to the run
+    EXPECT_EQ(winningCells(&b, 5, 0, CellRed), 0u);  // the other colour
+    EXPECT_EQ(winningCells(&b, 0, 1, CellRed), 0u);  // above the run
+    for (const auto& [c, r] : {std::pair{-1, 0}, {7, 0}, {0, -1}, {0, 6}}) {
+        EXPECT_EQ(winningCells(&b, c, r, CellRed), 0u) << c << "," << r;
     }
 }
 

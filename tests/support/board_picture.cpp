@@ -1,5 +1,6 @@
 #include "tests/support/board_picture.h"
 
+#include <cmath>
 #include <cstdlib>
 
 int WindowGeometry::squeezedX(double x) const {
@@ -55,6 +56,36 @@ std::string boardShown(const Picture& p) {
     for (int r = 0; r < 6; r++) {
         if (r) text += '/';
         for (int c = 0; c < 7; c++) text += cellShows(p, c, r);
+    }
+    return text;
+}
+
+// The ring's gold, bright or dimmed behind the online result's veil;
+// neither coin's colour, nor their highlights, nor the board's face passes.
+static bool isRingGold(int r, int g, int b) { return r > 110 && r > b + 40 && g > b + 25; }
+
+bool cellMarked(const Picture& p, int column, int row) {
+    const WindowGeometry g = geometryOf(p);
+    // The middle of the ring's band lies 0.285 of a piece from its centre;
+    // a piece is a tenth of the window's shorter side.
+    const double radius = 0.285 * 0.1 * (g.width < g.height ? g.width : g.height);
+    int seen = 0, gold = 0;
+    for (int i = 0; i < 72; i++) {
+        const double angle = i * 3.14159265358979 / 36;
+        const int x = g.cellX(column) + static_cast<int>(std::lround(radius * std::cos(angle)));
+        const int y = g.cellY(row) + static_cast<int>(std::lround(radius * std::sin(angle)));
+        if (p.count(x, y, x + 1, y + 1, isWhite)) continue;
+        seen++;
+        gold += p.count(x, y, x + 1, y + 1, isRingGold);
+    }
+    return seen >= 18 && gold > seen * 3 / 4;
+}
+
+std::string marksShown(const Picture& p) {
+    std::string text;
+    for (int r = 0; r < 6; r++) {
+        if (r) text += '/';
+        for (int c = 0; c < 7; c++) text += cellMarked(p, c, r) ? 'X' : '.';
     }
     return text;
 }

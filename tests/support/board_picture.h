@@ -39,6 +39,12 @@ bool isArrowGold(int r, int g, int b);   // the column arrow's picture
 char cellShows(const Picture& p, int column, int row);
 // The board, bottom row first, rows split by '/': "R....../.......".
 std::string boardShown(const Picture& p);
+// Whether a cell shows the gold ring of a winning line: gold all round the
+// circle the ring's band runs along, where a result's white letters leave
+// it uncovered (or behind the online result's grey veil).
+bool cellMarked(const Picture& p, int column, int row);
+// The ringed cells, laid out as boardShown: 'X' a ring, '.' none.
+std::string marksShown(const Picture& p);
 // What the arrow above a column shows while hovered: 'R' or 'B' (the coin
 // a click drops), '.' otherwise.
 char arrowShows(const Picture& p, int column);

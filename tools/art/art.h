@@ -19,6 +19,9 @@ inline const Vec2 LightDir = {-0.70710678f, -0.70710678f};
 // that shows through it (larger, so its edge hides behind the frame).
 inline constexpr float HoleRadius = 0.36f;
 inline constexpr float CoinRadius = 0.44f;
+// The winning line's ring: the middle of its band and half the band's width.
+inline constexpr float RingRadius = 0.285f;
+inline constexpr float RingHalfWidth = 0.04f;
 
 enum CoinKind { CoinRed, CoinBlue };
 
@@ -35,6 +38,9 @@ void drawCoin(Image& image, Vec2 centre, float radius, CoinKind kind, float soft
 Image paintArrow(int size);
 Image paintTick(int size, bool up);
 Image paintSpinner(int size);
+// The mark on each coin of a winning line: a gold ring that lies inside the
+// frame's hole, clear in the middle so the coin shows.
+Image paintWinRing(int size);
 // The game's icon, square: the board's face in a gold frame, with coins.
 Image paintIcon(int size);
 // The title banner, 9:1, lettered with the TrueType font at `fontPath`.

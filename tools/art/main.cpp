@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
         {"rd/coin_red.png", paintCoin(cell, CoinRed)},
         {"rd/coin_blue.png", paintCoin(cell, CoinBlue)},
         {"rd/spinner2.png", paintSpinner(cell)},
+        {WinMarkImage, paintWinRing(cell)},
         {"tick-up.png", paintTick(64, true)},
         {"tick-down.png", paintTick(64, false)},
         {WindowIconImage, paintIcon(128)},

@@ -1,4 +1,5 @@
-// Small marks: the column arrow, the scroll list's arrows and the spinner.
+// Small marks: the column arrow, the scroll list's arrows, the spinner and
+// the ring on a winning line's coins.
 #include "tools/art/art.h"
 
 #include <algorithm>
@@ -76,5 +77,41 @@ Image paintSpinner(int size) {
         fillShape(
             image, [at, radius](Vec2 p) { return sdCircle(p, at, radius); }, [colour](Vec2) { return colour; }, soft);
     }
+    return image;
+}
+
+// A gold band, rounded across its width like a wire ring, lit from the top
+// left and a little from the front, on a dark halo that keeps it apart from
+// the coin's face and rim whatever their colour.
+Image paintWinRing(int size) {
+    Image image = makeImage(size, size);
+    const Vec2 centre = {0.5f, 0.5f};
+    Field band = [centre](Vec2 p) { return std::fabs(length(p - centre) - RingRadius) - RingHalfWidth; };
+    float soft = artSoftness(size);
+
+    fillShape(
+        image, [band](Vec2 p) { return band(p) - 0.018f; },
+        [](Vec2) {
+            return Rgba{0.06f, 0.04f, 0.01f, 0.6f};
+        },
+        soft * 2);
+    // The light: from the top left, raised well above the board.
+    const float lightX = LightDir.x * 0.6f, lightY = LightDir.y * 0.6f, lightZ = 0.8f;
+    fillShape(
+        image, band,
+        [=](Vec2 p) {
+            Vec2 offset = p - centre;
+            float r = length(offset);
+            Vec2 radial = normalised(offset);
+            // Across the band: -1 at its inner edge, 1 at its outer one.
+            float across = std::clamp((r - RingRadius) / RingHalfWidth, -1.0f, 1.0f);
+            float up = std::sqrt(1 - across * across);
+            float lit = radial.x * across * lightX + radial.y * across * lightY + up * lightZ;
+            Rgba c = shadeColour(Gold, 0.9f * (lit - 0.75f));
+            // A glint where the band faces the light most.
+            c = mixColour(c, hexColour(0xfff6d8), 0.7f * smoothstep(0.9f, 1.0f, lit));
+            return c;
+        },
+        soft);
     return image;
 }

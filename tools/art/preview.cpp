@@ -231,9 +231,34 @@ bool save(const Frame& f, const std::string& path) {
     return ok;
 }
 
+// The board's frame, from the top left corner on or with the corners first.
+void addFrame(Scene& s, bool cornersFirst) {
+    const int corners = 4, firstCorner = FramePieceCount - corners;
+    for (int n = 0; n < FramePieceCount; ++n) {
+        // The corners are the last pieces: first, they are taken first.
+        const int at = cornersFirst ? (n + firstCorner) % FramePieceCount : n;
+        const FramePiece& p = BoardFrame[at];
+        Box b = piece(p.image, p.x, p.y, FrameZ);
+        if (p.outlined) b.borderColour = SquareOutline;
+        s.boxes.push_back(b);
+    }
+}
+
+// The score line, the way out and the choices of opponent and colour.
+void addMatchButtons(Scene& s) {
+    char score[64];
+    std::snprintf(score, sizeof score, ScoreFormat, 2u, 3u);
+    s.boxes.push_back(box(text(score), ScorePlace));
+    s.boxes.push_back(button(LocalBackButton));
+    Box opponent = button(OpponentButton);
+    opponent.texture = text(OpponentLabels[1]);
+    s.boxes.push_back(opponent);
+    s.boxes.push_back(button(ColourButton));
+}
+
 // A match in progress: coins behind the frame, one falling, the arrows
 // above with the pointer over one, the score line, the way out and the
-// choice of opponent.
+// choices of opponent and colour.
 // cornersFirst makes the corners before the other frame pieces: the order
 // of boxes of equal depth is not fixed once boxes come and go.
 Scene boardScene(bool cornersFirst) {
@@ -252,20 +277,24 @@ Scene boardScene(bool cornersFirst) {
         if (i == 2) s.hovered = static_cast<int>(s.boxes.size());
         s.boxes.push_back(arrow);
     }
-    const int corners = 4, firstCorner = FramePieceCount - corners;
-    for (int n = 0; n < FramePieceCount; ++n) {
-        // The corners are the last pieces: first, they are taken first.
-        const int at = cornersFirst ? (n + firstCorner) % FramePieceCount : n;
-        const FramePiece& p = BoardFrame[at];
-        Box b = piece(p.image, p.x, p.y, FrameZ);
-        if (p.outlined) b.borderColour = SquareOutline;
-        s.boxes.push_back(b);
+    addFrame(s, cornersFirst);
+    addMatchButtons(s);
+    return s;
+}
+
+// A won match: red's diagonal of four and blue's coins, each coin of the
+// line under its ring.
+Scene wonScene() {
+    Scene s;
+    // Column, row from the bottom, blue?, in the line?
+    const int coins[][4] = {{0, 0, 0, 1}, {1, 0, 1, 0}, {1, 1, 0, 1}, {2, 0, 1, 0}, {2, 1, 1, 0}, {2, 2, 0, 1},
+                            {3, 0, 1, 0}, {3, 1, 0, 0}, {3, 2, 1, 0}, {3, 3, 0, 1}, {4, 0, 0, 0}};
+    for (const auto& c : coins) {
+        s.boxes.push_back(piece(c[2] ? BlueCoinImage : RedCoinImage, boardCellX(c[0]), boardCellY(c[1]), CoinZ));
+        if (c[3]) s.boxes.push_back(piece(WinMarkImage, boardCellX(c[0]), boardCellY(c[1]), WinMarkZ));
     }
-    char score[64];
-    std::snprintf(score, sizeof score, ScoreFormat, 2u, 3u);
-    s.boxes.push_back(box(text(score), ScorePlace));
-    s.boxes.push_back(button(LocalBackButton));
-    s.boxes.push_back(button(OpponentButton));
+    addFrame(s, false);
+    addMatchButtons(s);
     return s;
 }
 
@@ -335,6 +364,7 @@ int main(int argc, char** argv) {
         const std::string tag = std::to_string(w) + "x" + std::to_string(h);
         ok &= save(render(boardScene(false), w, h), out + "/board-" + tag + ".png");
         ok &= save(render(boardScene(true), w, h), out + "/board-corners-first-" + tag + ".png");
+        ok &= save(render(wonScene(), w, h), out + "/board-won-" + tag + ".png");
         ok &= save(render(menuScene(), w, h), out + "/menu-" + tag + ".png");
         ok &= save(render(lobbyScene(), w, h), out + "/lobby-" + tag + ".png");
     }

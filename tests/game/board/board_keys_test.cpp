@@ -329,6 +329,94 @@ INSTANTIATE_TEST_SUITE_P(Positions, HintTest,
                                          HintCase{"001122", 3},     // red, along the bottom row
                                          HintCase{"0616061", 6}));  // blue, down column 6
 
+// The person plays blue against the computer, whose moves the tests choose
+// (computerDrops) so that the games are known.
+class BlueKeysTest : public BoardKeysTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(BoardKeysTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(chooseOpponent(OpponentEasy));
+        ASSERT_NO_FATAL_FAILURE(chooseColour(PersonBlue));
+    }
+};
+
+TEST_F(BlueKeysTest, KeysDropNothingOnRedsTurnAndUndoNeverTakesBackTheComputersOpening) {
+    const uint32_t red0 = localSession.redWins, blue0 = localSession.blueWins;
+    // Red's turn, the computer's: no key drops a coin.
+    ASSERT_NO_FATAL_FAILURE(computerWillDrop(3));
+    for (SDL_Keycode k : {SDLK_DOWN, SDLK_RETURN, SDLK_SPACE, SDLK_4, SDLK_KP_2}) key(k);
+    EXPECT_EQ(boardText(localMatch.board).find('B'), std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(untilComputerPlayed());
+    const std::string opened = "...R.../......./......./......./......./.......";
+    ASSERT_EQ(boardText(localMatch.board), opened);
+
+    // Undo right after the opening: nothing to take back.
+    key(SDLK_BACKSPACE);
+    EXPECT_EQ(boardText(localMatch.board), opened);
+    EXPECT_EQ(boardView.coins.count, 1u);
+    EXPECT_TRUE(localMatch.blueToMove);
+    EXPECT_FALSE(localMatch.computerThinking);
+    EXPECT_TRUE(playerMayMove());
+
+    // Blue's coin, taken back while the computer thinks: its reply never
+    // comes.
+    dropWith(SDLK_5);
+    EXPECT_TRUE(localMatch.computerThinking);
+    key(SDLK_BACKSPACE);
+    EXPECT_EQ(boardText(localMatch.board), opened);
+    EXPECT_FALSE(localMatch.computerThinking);
+    framesFor(2 * ComputerPause);
+    EXPECT_EQ(boardText(localMatch.board), opened) << "the dropped reply was played";
+
+    // Blue's coin and the computer's reply go back together.
+    dropWith(SDLK_5);
+    ASSERT_NO_FATAL_FAILURE(computerDrops(2));
+    ASSERT_EQ(boardText(localMatch.board), "..RRB../......./......./......./......./.......");
+    key(SDLK_BACKSPACE);
+    EXPECT_EQ(boardText(localMatch.board), opened);
+    EXPECT_TRUE(localMatch.blueToMove);
+    expectArrowsShowCoin(true);
+
+    // The computer's win down column 3, taken back with blue's last coin:
+    // its count comes off, its marks go, and blue is to move.
+    for (int i = 0; i < 3; i++) {
+        dropWith(SDLK_7);
+        ASSERT_NO_FATAL_FAILURE(computerDrops(3));
+    }
+    expectEnded(MatchWon, "Red Wins! (Click to replay.)", red0 + 1, blue0);
+    EXPECT_EQ(marksShown(), "...X.../...X.../...X.../...X.../......./.......");
+    key(SDLK_BACKSPACE);
+    EXPECT_EQ(boardText(localMatch.board), "...R..B/...R..B/...R.../......./......./.......");
+    EXPECT_EQ(localMatch.outcome, MatchPlaying);
+    EXPECT_FALSE(localMatch.resultBox->visible);
+    EXPECT_EQ(marksShown(), Empty);
+    EXPECT_EQ(localSession.redWins, red0);
+    EXPECT_TRUE(localMatch.blueToMove);
+    EXPECT_TRUE(playerMayMove());
+    dropWith(SDLK_4);
+    EXPECT_EQ(boardText(localMatch.board), "...R..B/...R..B/...R.../...B.../......./.......");
+}
+
+TEST_F(BlueKeysTest, TheHintIsBluesAndNoneIsGivenOnTheComputersTurn) {
+    // Asked while the computer thinks about its opening: refused.
+    ASSERT_NO_FATAL_FAILURE(computerWillDrop(0));
+    key(SDLK_h);
+    ASSERT_NO_FATAL_FAILURE(untilComputerPlayed());
+    for (double t = 0; t < 1.5; t += qnFrameTime()) step();
+    EXPECT_EQ(marked(), ".......");
+
+    // Blue has three down column 6 and is to move: the hint marks it.
+    for (int column : {0, 1, 1}) {
+        dropWith(SDLK_7);
+        ASSERT_NO_FATAL_FAILURE(computerDrops(column));
+    }
+    ASSERT_EQ(boardText(localMatch.board), "RR....B/RR....B/......B/......./......./.......");
+    key(SDLK_h);
+    const uint64_t start = SDL_GetTicks64();
+    while (marked() == "......." && SDL_GetTicks64() - start < 20000) step();
+    EXPECT_EQ(marked(), "......B");
+}
+
 TEST_F(BoardKeysTest, AMoveEndsTheHintAndNoHintIsGivenToTheComputerOrAfterTheEnd) {
     playAll("001122");
     key(SDLK_h);

@@ -84,16 +84,30 @@ TEST_F(GameSoundsTest, AWinAfterTheKnockAndForTwoPeopleNeverALoss) {
     EXPECT_EQ(soundsPlayed(SoundLoss), losses);
 }
 
-TEST_F(GameSoundsTest, TheComputersWinIsALossAndThePersonsAWin) {
-    localMatch.computerPlays = CellBlue;
-    const int wins = soundsPlayed(SoundWin);
-    playAll("0101012");
-    ASSERT_NO_FATAL_FAILURE(dropAndHear(1, 3, SoundLoss));
-    EXPECT_EQ(soundsPlayed(SoundWin), wins);
-    pushClick(0.5, 0.5);
-    step();
-    playAll("010101");
-    ASSERT_NO_FATAL_FAILURE(dropAndHear(0, 3, SoundWin));
+TEST_F(GameSoundsTest, TheComputersWinIsALossAndThePersonsAWinWhicheverColourItPlays) {
+    // Red wins down column 0, blue down column 1.
+    const struct {
+        Cell computer;
+        const char* moves;
+        int column;
+        SoundFile sound;
+    } wins[] = {
+        {CellBlue, "0101012", 1, SoundLoss},
+        {CellBlue, "010101", 0, SoundWin},
+        {CellRed, "010101", 0, SoundLoss},
+        {CellRed, "0101012", 1, SoundWin},
+    };
+    for (const auto& w : wins) {
+        SCOPED_TRACE(w.moves);
+        localMatch.computerPlays = w.computer;
+        const SoundFile other = w.sound == SoundWin ? SoundLoss : SoundWin;
+        const int others = soundsPlayed(other);
+        playAll(w.moves);
+        ASSERT_NO_FATAL_FAILURE(dropAndHear(w.column, 3, w.sound));
+        EXPECT_EQ(soundsPlayed(other), others);
+        pushClick(0.5, 0.5);
+        step();
+    }
 }
 
 TEST_F(GameSoundsTest, AFullBoardPlaysTheDraw) {

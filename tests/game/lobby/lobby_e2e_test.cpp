@@ -209,6 +209,12 @@ TEST_F(LobbyEndToEnd, TwoPlayersMeetRenameInvitePlayToAWinAndOneAbandonsTheNext)
     ASSERT_NO_FATAL_FAILURE(move(a, b, 0, 'R'));
     ASSERT_TRUE(a.until(resultShown)) << "a shows no result";
     ASSERT_TRUE(b.until(resultShown)) << "b shows no result";
+    // Both see red's line ringed in gold, behind the result's veil.
+    const std::string line = "X....../X....../X....../X....../......./.......";
+    for (Player* p : {&a, &b}) {
+        ASSERT_TRUE(p->until([&](const Picture& s) { return marksShown(s) == line; }))
+            << p->name << " shows the marks " << marksShown(p->shot("unexpected-marks.png")) << ", not " << line;
+    }
     const Picture endA = a.shot("red-wins.png"), endB = b.shot("red-wins.png");
     EXPECT_EQ(boardShown(endA), "RB...../RB...../RB...../R....../......./.......");
     EXPECT_EQ(boardShown(endB), boardShown(endA));

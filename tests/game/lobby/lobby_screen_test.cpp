@@ -25,7 +25,9 @@
 #include "game/lobby/online_match.h"
 #include "game/lobby/player_list.h"
 #include "game/platform/entry.h"
+#include "rules/board.h"
 #include "tests/game/board/sound_count.h"
+#include "tests/game/board/winning_lines.h"
 #include "tests/game/screen_fixture.h"
 #include "tests/support/enet_peer.h"
 #include "tests/support/input.h"
@@ -548,6 +550,95 @@ TEST_F(LobbyTest, AMatchAnnouncesTheColoursAndPlaysWhatTheServerReports) {
     EXPECT_TRUE(entryAt(0)->inviteBox->visible);
     // The players' states came from the server; nothing was sent meanwhile.
     EXPECT_TRUE(sentByGame().empty());
+}
+
+// The coins a server reports for the columns played (digits), red first.
+std::vector<std::string> coinsOf(const std::string& columns) {
+    Board board{};
+    std::vector<std::string> coins;
+    for (size_t i = 0; i < columns.size(); i++) {
+        const bool blue = i % 2;
+        const int column = columns[i] - '0';
+        coins.push_back(Coin(column, dropIntoColumn(&board, column, blue ? CellBlue : CellRed), blue));
+    }
+    return coins;
+}
+
+const std::string NoMarks = "......./......./......./......./......./.......";
+
+TEST_F(LobbyTest, AWinMarksTheWinnersLineOnceItsCoinLandsUntilTheLobbyComesBack) {
+    deliver({J(2), N(2, "Bob")});
+    for (const WinningLine& w : WinningLines) {
+        SCOPED_TRACE(w.name);
+        deliver({Start(w.blueWins, 2)});
+        ASSERT_TRUE(lobby.inMatch);
+        deliver(coinsOf(w.moves));
+        EXPECT_EQ(marksShown(), NoMarks);
+        deliver({End(w.blueWins ? 2 : 1)});
+        // The last coin may still fall: its line waits for it.
+        if (boardView.fallingCoin) {
+            EXPECT_EQ(marksShown(), NoMarks);
+        }
+        ASSERT_TRUE(stepUntil([] { return boardView.fallingCoin == nullptr; }));
+        EXPECT_EQ(marksShown(), w.marked);
+        EXPECT_TRUE(onlineMatch.resultBox->visible);
+        EXPECT_EQ(key(onlineMatch.resultBox), w.blueWins ? "Blue wins!" : "Red wins!");
+
+        // The result's click: back to the lobby, the marks gone with the coins.
+        pushClick(0.9, 0.9);
+        step();
+        EXPECT_FALSE(lobby.inMatch);
+        EXPECT_EQ(boardView.coins.count, 0u);
+        EXPECT_EQ(marksShown(), NoMarks);
+    }
+}
+
+// Only a win reported through the last coin, of the winner's colour, is
+// marked; each match starts from an empty board of its own.
+TEST_F(LobbyTest, OnlyTheWinnersLineThroughTheLastCoinIsMarked) {
+    const std::string column = "X....../X....../X....../X....../......./.......";
+    const struct {
+        const char* what;
+        std::vector<std::string> coins;
+        uint8_t code;
+        std::string marked;
+    } cases[] = {
+        {"red wins", coinsOf("0101010"), 1, column},
+        {"a code past the others reads as blue's win", coinsOf("01010121"), 7,
+         ".X...../.X...../.X...../.X...../......./......."},
+        {"a stalemate", coinsOf("0101010"), 3, NoMarks},
+        {"an abandoned match", coinsOf("0101010"), 0, NoMarks},
+        {"the other colour said to win", coinsOf("0101010"), 2, NoMarks},
+        {"no four", coinsOf("010101"), 1, NoMarks},
+        {"no coin at all", {}, 1, NoMarks},
+        {"a coin off the board after the line",
+         [] {
+             std::vector<std::string> coins = coinsOf("0101010");
+             coins.push_back(Coin(9, 0, true));
+             return coins;
+         }(),
+         1, column},
+    };
+    deliver({J(2), N(2, "Bob")});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        deliver({Start(false, 2)});
+        if (!c.coins.empty()) deliver(c.coins);
+        deliver({End(c.code)});
+        ASSERT_TRUE(stepUntil([] { return boardView.fallingCoin == nullptr; }));
+        EXPECT_EQ(marksShown(), c.marked);
+        returnToLobby(onlineMatch.resultBox);
+        EXPECT_EQ(marksShown(), NoMarks);
+    }
+
+    // A match started before the last result was clicked away starts from
+    // an empty board: red's three of the first match and its fourth coin
+    // in the second make no line.
+    deliver({Start(false, 2)});
+    deliver(coinsOf("010101"));
+    deliver({Start(false, 2), Coin(0, 3, false), End(1)});
+    ASSERT_TRUE(stepUntil([] { return boardView.fallingCoin == nullptr; }));
+    EXPECT_EQ(marksShown(), NoMarks);
 }
 
 TEST_F(LobbyTest, TheBannerShowsForTwoSecondsThenFadesInOne) {

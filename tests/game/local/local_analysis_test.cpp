@@ -282,14 +282,24 @@ TEST_F(LocalAnalysisTest, TheReviewShowsEachBoardAndNoMoveIsMadeWhileItIsOpen) {
 TEST_F(LocalAnalysisTest, AFinishedMatchIsReviewedAndTheResultComesBack) {
     playDigits("1212121");
     ASSERT_EQ(localMatch.outcome, MatchWon);
+    const std::string line = "X....../X....../X....../X....../......./.......";
+    untilLanded();
+    ASSERT_EQ(marksShown(), line);
     key(SDLK_r);
     EXPECT_FALSE(localMatch.resultBox->visible);
     EXPECT_EQ(lineShown(), "Move 7 of 7: red in column 1 (best)");
+    EXPECT_EQ(marksShown(), line);
+    // An earlier position has no line: its rings hide with the last coin.
     key(SDLK_LEFT);
     EXPECT_EQ(lineShown().rfind("Move 6 of 7: blue in column 2 (", 0), 0u) << lineShown();
+    EXPECT_EQ(marksShown().find('X'), std::string::npos) << marksShown();
+    key(SDLK_RIGHT);
+    EXPECT_EQ(marksShown(), line);
+    key(SDLK_LEFT);
     key(SDLK_r);
     EXPECT_TRUE(localMatch.resultBox->visible);
     EXPECT_EQ(localMatch.outcome, MatchWon);
+    EXPECT_EQ(marksShown(), line);
 }
 
 TEST_F(LocalAnalysisTest, TheComputerWaitsWhileTheReviewIsOpen) {

@@ -5,9 +5,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "ai/thinker.h"
 #include "engine/core/app.h"
 #include "engine/ui/box.h"
 #include "engine/ui/texture.h"
@@ -29,6 +31,10 @@ protected:
     void TearDown() override {
         if (built) leaveLocalMatch();
         ScreenTest::TearDown();
+        // The other tests play two at the window.
+        localSession.opponent = OpponentFriend;
+        localSession.colour = PersonRed;
+        waitForThinkersToEnd();
     }
 
     // One frame of the screen, which must go on.
@@ -53,6 +59,69 @@ protected:
         for (const char* c = columns; *c; c++) {
             ASSERT_NO_FATAL_FAILURE(play(*c - '0'));
         }
+    }
+
+    // "Back to Main Menu": the screen ends and leaves nothing behind.
+    void leave() {
+        pushClickOnBox(localMatch.backButton);
+        EXPECT_FALSE(stepLocalMatch());
+        leaveLocalMatch();
+        EXPECT_EQ(qnBoxes.count, 0u);
+    }
+    // The screen again, and its first frame.
+    void comeBack() {
+        buildLocalMatch();
+        step();
+    }
+
+    // Clicks on the opponent button until it names the opponent.
+    void chooseOpponent(Opponent opponent) {
+        for (int i = 0; i < OpponentCount && localSession.opponent != opponent; i++) {
+            pushClickOnBox(localMatch.opponentButton);
+            step();
+        }
+        ASSERT_EQ(localSession.opponent, opponent);
+    }
+    // Clicks on the colour button until it names the person's colour.
+    void chooseColour(PersonColour colour) {
+        for (int i = 0; i < PersonColourCount && localSession.colour != colour; i++) {
+            pushClickOnBox(localMatch.colourButton);
+            step();
+        }
+        ASSERT_EQ(localSession.colour, colour);
+    }
+
+    // Frames until the computer's coin has been played and has come to rest.
+    void untilComputerPlayed() {
+        const uint64_t start = SDL_GetTicks64();
+        while (localMatch.computerThinking || boardView.fallingCoin) {
+            ASSERT_LT(SDL_GetTicks64() - start, 20000u) << "the computer never played";
+            step();
+        }
+    }
+    // The computer, which has the turn, will play column instead of the move
+    // it thinks of, after its pause as ever: a known game at any level.
+    void computerWillDrop(int column) {
+        ASSERT_TRUE(localMatch.computerThinking) << "the computer does not have the turn";
+        localMatch.computerColumn = column;
+    }
+    // The same, and frames until its coin has come to rest.
+    void computerDrops(int column) {
+        ASSERT_NO_FATAL_FAILURE(computerWillDrop(column));
+        ASSERT_NO_FATAL_FAILURE(untilComputerPlayed());
+    }
+
+    // Frames for the given time.
+    void framesFor(std::chrono::milliseconds time) {
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < end) step();
+    }
+
+    // Every thinking thread, dropped ones too, ends on its own.
+    static void waitForThinkersToEnd() {
+        const uint64_t start = SDL_GetTicks64();
+        while (runningThinkers() > 0 && SDL_GetTicks64() - start < 10000) SDL_Delay(1);
+        EXPECT_EQ(runningThinkers(), 0) << "a thinking thread never ended";
     }
 
     static std::string scoreText() {

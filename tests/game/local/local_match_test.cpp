@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/thinker.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/texture.h"
 #include "game/board/board_view.h"
 #include "game/local/local_match_internal.h"
+#include "tests/game/board/winning_lines.h"
 #include "tests/game/local/local_match_fixture.h"
 #include "tests/game/screen_fixture.h"
 #include "tests/support/input.h"
@@ -238,45 +240,93 @@ TEST_F(LocalMatchTest, QuitLeavesTheScreenInAnyState) {
     EXPECT_FALSE(stepLocalMatch());
 }
 
+const std::string NoMarks = Empty;
+
+class WinningLineTest : public LocalMatchTest, public testing::WithParamInterface<WinningLine> {};
+
+TEST_P(WinningLineTest, TheLinesOfTheLastCoinAreMarkedOnceItLandsUntilTheReplay) {
+    const WinningLine& w = GetParam();
+    const uint64_t boxes = qnBoxes.count;
+    const std::string moves = w.moves;
+    playAll(moves.substr(0, moves.size() - 1).c_str());
+    EXPECT_EQ(marksShown(), NoMarks);
+    pushClickOnBox(boardView.columnArrows[moves.back() - '0']);
+    step();
+    ASSERT_EQ(localMatch.outcome, MatchWon);
+    // The coin that won still falls (unless a slow frame landed it at
+    // once): its line waits for it.
+    if (boardView.fallingCoin) {
+        EXPECT_EQ(marksShown(), NoMarks);
+    }
+    untilLanded();
+    EXPECT_EQ(marksShown(), w.marked);
+    EXPECT_EQ(textureKey(localMatch.resultBox),
+              w.blueWins ? "Blue Wins! (Click to replay.)" : "Red Wins! (Click to replay.)");
+
+    // The result's click replays as before, and the marks go with the coins.
+    pushClick(0.5, 0.5);
+    step();
+    EXPECT_EQ(boardText(localMatch.board), Empty);
+    EXPECT_EQ(marksShown(), NoMarks);
+    EXPECT_EQ(qnBoxes.count, boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wins, WinningLineTest, testing::ValuesIn(WinningLines),
+                         [](const testing::TestParamInfo<WinningLine>& i) { return std::string(i.param.name); });
+
+TEST_F(LocalMatchTest, TheMarksGoWhenTheWinIsTakenBackOrTheBoardIsLeft) {
+    const std::string column = "X....../X....../X....../X....../......./.......";
+    // Taken back: the marks go with the coin, and come again with a win.
+    playAll("0101010");
+    ASSERT_EQ(marksShown(), column);
+    undoLocalMove();
+    EXPECT_EQ(boardText(localMatch.board), "RB...../RB...../RB...../......./......./.......");
+    EXPECT_EQ(marksShown(), NoMarks);
+    play(0);
+    EXPECT_EQ(marksShown(), column);
+
+    // Left: none is there on coming back.
+    leave();
+    EXPECT_EQ(marksShown(), NoMarks);
+    comeBack();
+    EXPECT_EQ(marksShown(), NoMarks);
+
+    // A new opponent: a fresh board, no marks.
+    playAll("0101010");
+    ASSERT_EQ(marksShown(), column);
+    pushClickOnBox(localMatch.opponentButton);
+    step();
+    EXPECT_EQ(boardText(localMatch.board), Empty);
+    EXPECT_EQ(marksShown(), NoMarks);
+}
+
 // Against the computer: the same screen, with its opponent chosen by real
 // clicks on its button, and the computer's moves made on its own thread.
 class ComputerMatchTest : public LocalMatchTest {
 protected:
-    void TearDown() override {
-        LocalMatchTest::TearDown();
-        // The other tests play two at the window.
-        localSession.opponent = OpponentFriend;
-        waitForThinkersToEnd();
+    // A button at (x, y) in front of the result, of other's size and look.
+    static void expectButtonLike(const Box* button, const Box* other, double x, double y) {
+        EXPECT_EQ(button->x, x);
+        EXPECT_EQ(button->y, y);
+        EXPECT_EQ(button->w, other->w);
+        EXPECT_EQ(button->h, other->h);
+        EXPECT_EQ(button->z, 28);
+        EXPECT_EQ(button->hoverable, other->hoverable);
+        EXPECT_EQ(button->borderColour, other->borderColour);
+        EXPECT_EQ(button->hoverFillColour, other->hoverFillColour);
+        EXPECT_EQ(button->hoverBorderColour, other->hoverBorderColour);
     }
 
-    void chooseOpponent(Opponent opponent) {
-        for (int i = 0; i < OpponentCount && localSession.opponent != opponent; i++) {
-            pushClickOnBox(localMatch.opponentButton);
+    // Clicks on button once for each step of cycle: each time the choice it
+    // makes and its label are the step's.
+    template <class Choice, size_t N>
+    void expectClicksCycle(Box* button, const Choice& choice, const std::pair<Choice, const char*> (&cycle)[N]) {
+        for (const auto& [value, label] : cycle) {
+            pushClickOnBox(button);
             step();
+            EXPECT_EQ(choice, value);
+            EXPECT_EQ(textureKey(button), label);
         }
-        ASSERT_EQ(localSession.opponent, opponent);
-    }
-
-    // Frames until the computer's coin has been played and has come to rest.
-    void untilComputerPlayed() {
-        const uint64_t start = SDL_GetTicks64();
-        while (localMatch.computerThinking || boardView.fallingCoin) {
-            ASSERT_LT(SDL_GetTicks64() - start, 20000u) << "the computer never played";
-            step();
-        }
-    }
-
-    // Frames for the given time, in which nothing may change the board.
-    void framesFor(std::chrono::milliseconds time) {
-        const auto end = std::chrono::steady_clock::now() + time;
-        while (std::chrono::steady_clock::now() < end) step();
-    }
-
-    // Every thinking thread, dropped ones too, ends on its own.
-    static void waitForThinkersToEnd() {
-        const uint64_t start = SDL_GetTicks64();
-        while (runningThinkers() > 0 && SDL_GetTicks64() - start < 10000) SDL_Delay(1);
-        EXPECT_EQ(runningThinkers(), 0) << "a thinking thread never ended";
     }
 
     static int count(const std::string& board, char cell) {
@@ -294,6 +344,23 @@ protected:
                 }
     }
 
+    // An empty board with every arrow offering red's coin to the person,
+    // and the score as given.
+    void expectAFreshBoardForRed(uint32_t red, uint32_t blue) {
+        EXPECT_FALSE(localMatch.resultBox->visible);
+        EXPECT_EQ(localMatch.outcome, MatchPlaying);
+        EXPECT_EQ(boardText(localMatch.board), Empty);
+        EXPECT_EQ(boardView.coins.count, 0u);
+        EXPECT_EQ(marksShown(), Empty);
+        EXPECT_FALSE(localMatch.blueToMove);
+        EXPECT_TRUE(playerMayMove());
+        for (Box* arrow : boardView.columnArrows) EXPECT_TRUE(arrow->visible);
+        expectArrowsShowCoin(false);
+        EXPECT_EQ(localSession.redWins, red);
+        EXPECT_EQ(localSession.blueWins, blue);
+        EXPECT_EQ(textureKey(localMatch.scoreBox), scoreText());
+    }
+
     void expectTheComputersTurn() {
         EXPECT_TRUE(computerToMove());
         EXPECT_FALSE(playerMayMove());
@@ -304,24 +371,12 @@ protected:
 
 TEST_F(ComputerMatchTest, TheOpponentButtonMirrorsTheWayOutAndCyclesItsLabels) {
     const Box* button = localMatch.opponentButton;
-    const Box* back = localMatch.backButton;
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->x, 0.76);
-    EXPECT_EQ(button->y, back->y);
-    EXPECT_EQ(button->w, back->w);
-    EXPECT_EQ(button->h, back->h);
-    EXPECT_EQ(button->z, 28);
-    EXPECT_EQ(button->hoverable, back->hoverable);
-    EXPECT_EQ(button->borderColour, back->borderColour);
-    EXPECT_EQ(button->hoverFillColour, back->hoverFillColour);
-    EXPECT_EQ(button->hoverBorderColour, back->hoverBorderColour);
+    expectButtonLike(button, localMatch.backButton, 0.76, localMatch.backButton->y);
     EXPECT_EQ(button->hoverTexture, nullptr);
     EXPECT_EQ(textureKey(button), "Opponent: Friend");
 
-    const struct {
-        Opponent opponent;
-        const char* label;
-    } cycle[] = {
+    const std::pair<Opponent, const char*> cycle[] = {
         {OpponentEasy, "Opponent: Computer (Easy)"},
         {OpponentMedium, "Opponent: Computer (Medium)"},
         {OpponentHard, "Opponent: Computer (Hard)"},
@@ -331,21 +386,159 @@ TEST_F(ComputerMatchTest, TheOpponentButtonMirrorsTheWayOutAndCyclesItsLabels) {
         {OpponentMedium, "Opponent: Computer (Medium)"},
         {OpponentHard, "Opponent: Computer (Hard)"},
     };
-    for (const auto& c : cycle) {
-        pushClickOnBox(localMatch.opponentButton);
-        step();
-        EXPECT_EQ(localSession.opponent, c.opponent);
-        EXPECT_EQ(textureKey(localMatch.opponentButton), c.label);
-    }
+    expectClicksCycle(localMatch.opponentButton, localSession.opponent, cycle);
 
     // The choice is kept for the run of the program, like the score.
-    pushClickOnBox(localMatch.backButton);
-    EXPECT_FALSE(stepLocalMatch());
-    leaveLocalMatch();
-    buildLocalMatch();
-    step();
+    leave();
+    comeBack();
     EXPECT_EQ(localSession.opponent, OpponentHard);
     EXPECT_EQ(textureKey(localMatch.opponentButton), "Opponent: Computer (Hard)");
+}
+
+TEST_F(ComputerMatchTest, TheColourButtonStandsAboveTheOpponentButtonOnlyAgainstTheComputer) {
+    const Box* button = localMatch.colourButton;
+    ASSERT_NE(button, nullptr);
+    expectButtonLike(button, localMatch.opponentButton, 0.76, 0.88);
+    EXPECT_EQ(textureKey(button), "You Play: Red (First)");
+
+    // Against a friend it is hidden, and a click where it would be does
+    // nothing.
+    EXPECT_FALSE(button->visible);
+    pushClick(0.875, 0.905);
+    step();
+    EXPECT_EQ(localSession.colour, PersonRed);
+    EXPECT_EQ(boardText(localMatch.board), Empty);
+
+    // Shown against every level of the computer, hidden for the friend again.
+    for (Opponent o : {OpponentEasy, OpponentMedium, OpponentHard, OpponentPerfect, OpponentFriend}) {
+        ASSERT_NO_FATAL_FAILURE(chooseOpponent(o));
+        EXPECT_EQ(button->visible, o != OpponentFriend) << OpponentLabels[o];
+    }
+
+    // Each click the other colour.
+    ASSERT_NO_FATAL_FAILURE(chooseOpponent(OpponentEasy));
+    const std::pair<PersonColour, const char*> cycle[] = {
+        {PersonBlue, "You Play: Blue (Second)"},
+        {PersonRed, "You Play: Red (First)"},
+        {PersonBlue, "You Play: Blue (Second)"},
+    };
+    expectClicksCycle(localMatch.colourButton, localSession.colour, cycle);
+
+    // The choice is kept for the run of the program, like the opponent.
+    leave();
+    comeBack();
+    EXPECT_EQ(localSession.colour, PersonBlue);
+    EXPECT_EQ(textureKey(localMatch.colourButton), "You Play: Blue (Second)");
+    EXPECT_TRUE(localMatch.colourButton->visible);
+
+    // With the friend again the choice hides and the match is played
+    // between two people: red first, and no computer.
+    ASSERT_NO_FATAL_FAILURE(chooseOpponent(OpponentFriend));
+    EXPECT_FALSE(localMatch.colourButton->visible);
+    EXPECT_EQ(localSession.colour, PersonBlue);
+    EXPECT_EQ(localMatch.computerPlays, CellEmpty);
+    EXPECT_FALSE(localMatch.computerThinking);
+    EXPECT_TRUE(playerMayMove());
+    expectArrowsShowCoin(false);
+    framesFor(ComputerPause + std::chrono::milliseconds(200));
+    EXPECT_EQ(boardText(localMatch.board), Empty);
+    playAll("34");
+    EXPECT_EQ(boardText(localMatch.board), "...RB../......./......./......./......./.......");
+}
+
+TEST_F(ComputerMatchTest, AColourChangeStartsAFreshBoardAndKeepsTheScore) {
+    const uint32_t red0 = localSession.redWins, blue0 = localSession.blueWins;
+    ASSERT_NO_FATAL_FAILURE(chooseOpponent(OpponentEasy));
+    ASSERT_NO_FATAL_FAILURE(chooseColour(PersonBlue));
+    // The computer opens in column 0 and wins down it; the person plays 1.
+    for (int i = 0; i < 3; i++) {
+        ASSERT_NO_FATAL_FAILURE(computerDrops(0));
+        ASSERT_NO_FATAL_FAILURE(play(1));
+    }
+    ASSERT_NO_FATAL_FAILURE(computerDrops(0));
+    expectEnded(MatchWon, "Red Wins! (Click to replay.)", red0 + 1, blue0);
+    EXPECT_EQ(marksShown(), "X....../X....../X....../X....../......./.......");
+    EXPECT_FALSE(playerMayMove());
+
+    // Over the result: the button lies in front of it and takes the click.
+    pushClickOnBox(localMatch.colourButton);
+    step();
+    EXPECT_EQ(localSession.colour, PersonRed);
+    expectAFreshBoardForRed(red0 + 1, blue0);
+
+    // While the computer thinks about its blue reply: the reply is dropped
+    // and never lands; the computer opens the fresh board as red instead.
+    pushClickOnBox(boardView.columnArrows[3]);
+    step();
+    expectTheComputersTurn();
+    pushClickOnBox(localMatch.colourButton);
+    step();
+    EXPECT_EQ(localSession.colour, PersonBlue);
+    EXPECT_EQ(boardText(localMatch.board), Empty);
+    ASSERT_NO_FATAL_FAILURE(untilComputerPlayed());
+    EXPECT_EQ(count(boardText(localMatch.board), 'R'), 1);
+    EXPECT_EQ(count(boardText(localMatch.board), 'B'), 0);
+    EXPECT_EQ(localSession.redWins, red0 + 1);
+}
+
+// The computer plays red: on every fresh board it thinks, and its first
+// coin falls after its pause while the person's clicks are refused.
+TEST_F(ComputerMatchTest, AsRedTheComputerOpensEveryFreshBoardAfterItsPause) {
+    ASSERT_NO_FATAL_FAILURE(chooseOpponent(OpponentEasy));
+    EXPECT_FALSE(localMatch.computerThinking) << "the person plays red";
+    const auto expectTheComputerOpens = [&](std::chrono::steady_clock::time_point since) {
+        EXPECT_EQ(boardText(localMatch.board), Empty);
+        EXPECT_EQ(localMatch.computerPlays, CellRed);
+        expectTheComputersTurn();
+        for (int c = 0; c < BoardColumns; c++) pushClickOnBox(boardView.columnArrows[c]);
+        step();
+        EXPECT_EQ(count(boardText(localMatch.board), 'B'), 0) << "a click dropped a coin on red's turn";
+        ASSERT_NO_FATAL_FAILURE(untilComputerPlayed());
+        EXPECT_GE(std::chrono::steady_clock::now() - since, ComputerPause);
+        const std::string board = boardText(localMatch.board);
+        EXPECT_EQ(count(board, 'R'), 1) << board;
+        EXPECT_EQ(count(board, 'B'), 0) << board;
+        EXPECT_EQ(count(board.substr(0, BoardColumns), 'R'), 1) << board;
+        EXPECT_TRUE(localMatch.blueToMove);
+        EXPECT_TRUE(playerMayMove());
+        expectArrowsShowCoin(true);
+    };
+
+    {
+        SCOPED_TRACE("a change of colour");
+        const auto since = std::chrono::steady_clock::now();
+        ASSERT_NO_FATAL_FAILURE(chooseColour(PersonBlue));
+        ASSERT_NO_FATAL_FAILURE(expectTheComputerOpens(since));
+    }
+    {
+        SCOPED_TRACE("a change of opponent");
+        const auto since = std::chrono::steady_clock::now();
+        ASSERT_NO_FATAL_FAILURE(chooseOpponent(OpponentMedium));
+        ASSERT_NO_FATAL_FAILURE(expectTheComputerOpens(since));
+    }
+    {
+        SCOPED_TRACE("a replay");
+        // Blue wins down column 6 while the computer plays 0, 1 and 0, which
+        // make no four with its opening wherever that lies.
+        for (int column : {0, 1, 0}) {
+            ASSERT_NO_FATAL_FAILURE(play(6));
+            ASSERT_NO_FATAL_FAILURE(computerDrops(column));
+        }
+        ASSERT_NO_FATAL_FAILURE(play(6));
+        ASSERT_EQ(localMatch.outcome, MatchWon);
+        EXPECT_EQ(textureKey(localMatch.resultBox), "Blue Wins! (Click to replay.)");
+        const auto since = std::chrono::steady_clock::now();
+        pushClick(0.5, 0.5);
+        step();
+        ASSERT_NO_FATAL_FAILURE(expectTheComputerOpens(since));
+    }
+    {
+        SCOPED_TRACE("coming back to the screen");
+        leave();
+        const auto since = std::chrono::steady_clock::now();
+        comeBack();
+        ASSERT_NO_FATAL_FAILURE(expectTheComputerOpens(since));
+    }
 }
 
 TEST_F(ComputerMatchTest, AChangeStartsAFreshBoardAndKeepsTheScore) {
@@ -357,16 +550,7 @@ TEST_F(ComputerMatchTest, AChangeStartsAFreshBoardAndKeepsTheScore) {
     pushClickOnBox(localMatch.opponentButton);
     step();
     EXPECT_EQ(localSession.opponent, OpponentEasy);
-    EXPECT_FALSE(localMatch.resultBox->visible);
-    EXPECT_EQ(localMatch.outcome, MatchPlaying);
-    EXPECT_EQ(boardText(localMatch.board), Empty);
-    EXPECT_EQ(boardView.coins.count, 0u);
-    EXPECT_FALSE(localMatch.blueToMove);
-    for (Box* arrow : boardView.columnArrows) EXPECT_TRUE(arrow->visible);
-    expectArrowsShowCoin(false);
-    EXPECT_EQ(localSession.redWins, red0 + 1);
-    EXPECT_EQ(localSession.blueWins, blue0);
-    EXPECT_EQ(textureKey(localMatch.scoreBox), scoreText());
+    expectAFreshBoardForRed(red0 + 1, blue0);
 
     // While the computer thinks: its move is dropped and never lands.
     pushClickOnBox(boardView.columnArrows[3]);

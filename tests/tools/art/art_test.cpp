@@ -156,6 +156,37 @@ TEST(Pictures, CoinsAreRoundShadedRedAndBlueAndFillTheHole) {
     }
 }
 
+TEST(Pictures, WinRingIsAGoldRingInsideTheHoleThatLeavesTheCoinShowing) {
+    Picture hole = load("rd/square.png");
+    const double holeRadius = crossingRadius(hole, 0, true, 200);
+    Picture p = load("rd/win_ring.png");
+    ASSERT_EQ(p.width, hole.width);
+    ASSERT_EQ(p.height, hole.height);
+    EXPECT_EQ(p.alphaAt(0.5, 0.5), 0) << "the coin must show through the middle";
+    for (const auto& corner : {std::pair{0.0, 0.0}, {0.999, 0.0}, {0.0, 0.999}, {0.999, 0.999}})
+        EXPECT_EQ(p.alphaAt(corner.first, corner.second), 0);
+    // A round band, the same in every direction, whole inside the hole so
+    // that the frame hides none of it, and wide enough to be seen.
+    const double pi = 3.14159265358979;
+    std::vector<double> inner, outer;
+    for (int i = 0; i < 16; ++i) {
+        inner.push_back(crossingRadius(p, i * pi / 8, true));
+        outer.push_back(crossingRadius(p, i * pi / 8, false));
+    }
+    const auto [innerLo, innerHi] = std::minmax_element(inner.begin(), inner.end());
+    const auto [outerLo, outerHi] = std::minmax_element(outer.begin(), outer.end());
+    EXPECT_LT(*innerHi - *innerLo, 0.01) << "not round";
+    EXPECT_LT(*outerHi - *outerLo, 0.01) << "not round";
+    EXPECT_LT(*outerHi, holeRadius);
+    EXPECT_GT(*outerLo - *innerHi, 0.05) << "too thin to be seen";
+    EXPECT_GT(*innerLo, 0.15) << "it covers too much of the coin";
+    // Gold: well apart from both coins' colours.
+    double r, g, b;
+    meanColour(p, &r, &g, &b);
+    EXPECT_GT(r, b + 60);
+    EXPECT_GT(g, b + 40);
+}
+
 // Width of the drawn part (alpha at least 128) of row y.
 int rowWidth(const Picture& p, int y) {
     int first = -1, last = -1;

@@ -7,10 +7,11 @@
 
 #include <algorithm>
 
-const char* const ArtFiles[15] = {
-    "rd/splash.png",    "rd/square.png",     "rd/leftside.png",    "rd/rightside.png", "rd/topleft.png",
-    "rd/topright.png",  "rd/bottomleft.png", "rd/bottomright.png", "rd/arrow.png",     "rd/coin_red.png",
-    "rd/coin_blue.png", "rd/spinner2.png",   "tick-up.png",        "tick-down.png",    "rd/icon.png",
+const char* const ArtFiles[16] = {
+    "rd/splash.png",  "rd/square.png",   "rd/leftside.png",   "rd/rightside.png",
+    "rd/topleft.png", "rd/topright.png", "rd/bottomleft.png", "rd/bottomright.png",
+    "rd/arrow.png",   "rd/coin_red.png", "rd/coin_blue.png",  "rd/spinner2.png",
+    "tick-up.png",    "tick-down.png",   "rd/icon.png",       "rd/win_ring.png",
 };
 
 int Picture::alphaAt(double fx, double fy) const {

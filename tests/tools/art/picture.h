@@ -17,7 +17,7 @@ struct Picture {
 };
 
 // Every picture the build draws, by its name in the run folder.
-extern const char* const ArtFiles[15];
+extern const char* const ArtFiles[16];
 
 // Loads the file with SDL_image; false when it cannot be read.
 bool loadPicture(const std::string& path, Picture* out);

@@ -19,7 +19,7 @@ TEST(ArtPreview, ComposesEveryScreenAtEverySize) {
 
     const int sizes[][2] = {{1280, 720}, {720, 1280}, {1920, 1080}};
     for (const auto& size : sizes)
-        for (const char* scene : {"board", "board-corners-first", "menu", "lobby"}) {
+        for (const char* scene : {"board", "board-corners-first", "board-won", "menu", "lobby"}) {
             const std::string name =
                 std::string(scene) + "-" + std::to_string(size[0]) + "x" + std::to_string(size[1]) + ".png";
             SCOPED_TRACE(name);
