@@ -269,6 +269,11 @@ void lobbyClearOutput(Lobby* l) {
     l->outBytes.clear();
 }
 
+size_t lobbyPlayerNameMessage(const Lobby* l, PlayerId id, uint8_t* out) {
+    auto it = l->players.find(id);
+    return it == l->players.end() ? 0 : encodeNameOf(out, it->second);
+}
+
 std::string lobbyCheck(const Lobby* l) {
     char why[160];
     size_t busy = 0;

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,22 +18,26 @@
 #include "server/datagram.h"
 #include "server/lobby.h"
 #include "server/log_line.h"
+#include "server/outbox.h"
 
 namespace {
 
-// A message held back.
-struct Held {
-    uint8_t length = 0;                   // bytes used
-    uint8_t bytes[LobbyMessageMax] = {};  // the message
-};
-static_assert(LobbyMessageMax <= UINT8_MAX, "a held message's length fits its field");
+static_assert(LobbyMessageMax <= UINT8_MAX, "a held message's length fits the outbox's length byte");
 
-// A connected player's peer and the messages held back for it, in order.
+// A connected player's peer and the messages held back for it.
 struct Link {
     ENetPeer* peer = nullptr;  // its data holds the player's id
-    std::deque<Held> backlog;  // messages waiting for room, oldest first
+    Outbox outbox;             // messages waiting for room: its own first, then the list's news
     uint32_t handedBytes = 0;  // handed to ENet since its last send
     bool touched = false;      // in Host::touched
+};
+
+// What the outboxes held, for the stop line.
+struct HeldStats {
+    size_t longest = 0;       // the longest outbox of any player so far: own messages and list entries
+    size_t longestOwn = 0;    // of which own messages (list news moved ahead of one included)
+    size_t listBound = 0;     // list entries one outbox can hold at most: twice the players the lobby can hold
+    uint64_t superseded = 0;  // held messages never sent, being out of date before they left
 };
 
 // The connection request let through last, until ENet has given it a peer
@@ -55,6 +58,7 @@ struct Host {
     std::unordered_map<PlayerId, Link> links;  // every connected player
     std::vector<PlayerId> touched;             // links handed messages since the last send
     std::vector<PlayerId> backlogged;          // links with held messages (may hold stale ids)
+    HeldStats held;                            // what the outboxes held
     // Scratch lists of releaseHeldMessages, kept so that their room is
     // reused: a fresh large allocation every round makes malloc consolidate
     // its free lists.
@@ -169,13 +173,15 @@ void dropLink(Host* h, PlayerId id) {
 
 // The way out, in four stages. deliverLobbyOutput takes what the lobby says
 // and has to do, in order; sendOrHold hands a message for one player to ENet
-// through handToEnet while that player's data in flight leaves room for it,
-// and holds it back otherwise; releaseHeldMessages, once a round, hands held
-// messages over as acknowledgements make room; sendHandedPackets, last in a
-// round, has ENet send everything it was handed.
+// through handToEnet while that player's data in flight leaves room for it
+// and nothing held must go first, and holds it in the player's outbox
+// otherwise; releaseHeldMessages, once a round, hands held messages over as
+// acknowledgements make room, the player's own first; sendHandedPackets,
+// last in a round, has ENet send everything it was handed.
 
-bool roomFor(const Link& l, size_t length) {
-    return l.backlog.empty() && l.peer->reliableDataInTransit + l.handedBytes + length <= LobbyInFlightBytes;
+bool roomFor(const Link& l, size_t length, OutboxClass cls) {
+    const uint32_t limit = cls == OutboxOwn ? LobbyInFlightBytes : LobbyListInFlightBytes;
+    return l.peer->reliableDataInTransit + l.handedBytes + length <= limit;
 }
 
 void handToEnet(Host* h, PlayerId id, Link& l, ENetPacket* packet) {
@@ -187,10 +193,10 @@ void handToEnet(Host* h, PlayerId id, Link& l, ENetPacket* packet) {
     }
 }
 
-// Behind any held messages, so that a player's messages keep their order.
-// shared: a packet of the same bytes to use, if any.
+// Behind what the outbox says must go first. shared: a packet of the same
+// bytes to use, if any.
 void sendOrHold(Host* h, PlayerId id, Link& l, const uint8_t* bytes, size_t length, ENetPacket* shared) {
-    if (roomFor(l, length)) {
+    if (!outboxMustWait(&l.outbox, bytes, length) && roomFor(l, length, outboxClassOf(bytes, length))) {
         ENetPacket* packet = shared ? shared : enet_packet_create(bytes, length, ENET_PACKET_FLAG_RELIABLE);
         handToEnet(h, id, l, packet);
         if (packet->referenceCount == 0 && packet != shared) enet_packet_destroy(packet);
@@ -198,12 +204,13 @@ void sendOrHold(Host* h, PlayerId id, Link& l, const uint8_t* bytes, size_t leng
     }
     // Past the limit the message is dropped; releaseHeldMessages then
     // disconnects the player.
-    if (l.backlog.size() >= LobbyMaxBacklog || length > sizeof(Held::bytes)) return;
-    if (l.backlog.empty()) h->backlogged.push_back(id);
-    Held held;
-    held.length = static_cast<uint8_t>(length);
-    memcpy(held.bytes, bytes, length);
-    l.backlog.push_back(held);
+    if (l.outbox.ownCount >= LobbyMaxBacklog || length > LobbyMessageMax) return;
+    if (outboxEmpty(&l.outbox)) h->backlogged.push_back(id);
+    h->held.superseded += outboxHold(&l.outbox, &h->lobby, bytes, length);
+    if (outboxLength(&l.outbox) > h->held.longest) {
+        h->held.longest = outboxLength(&l.outbox);
+        h->held.longestOwn = l.outbox.ownCount;
+    }
 }
 
 // A broadcast is one packet shared by every recipient that has room for it.
@@ -236,7 +243,7 @@ void deliverLobbyOutput(Host* h) {
     lobbyClearOutput(&l);
 }
 
-// A player whose held messages reached LobbyMaxBacklog is disconnected.
+// A player whose own held messages reached LobbyMaxBacklog is disconnected.
 // Returns whether any messages are still held.
 bool releaseHeldMessages(Host* h) {
     std::vector<PlayerId>& still = h->still;
@@ -247,19 +254,19 @@ bool releaseHeldMessages(Host* h) {
         Link* found = linkOf(h, id);
         if (!found) continue;
         Link& l = *found;
-        if (l.backlog.size() >= LobbyMaxBacklog) {
+        if (l.outbox.ownCount >= LobbyMaxBacklog) {
             tooSlow.push_back(id);
             continue;
         }
-        while (!l.backlog.empty() &&
-               l.peer->reliableDataInTransit + l.handedBytes + l.backlog.front().length <= LobbyInFlightBytes) {
-            const Held& m = l.backlog.front();
-            ENetPacket* packet = enet_packet_create(m.bytes, m.length, ENET_PACKET_FLAG_RELIABLE);
+        uint8_t m[LobbyMessageMax];
+        OutboxClass cls;
+        for (size_t n; (n = outboxNext(&l.outbox, &h->lobby, m, &cls)) && roomFor(l, n, cls);) {
+            ENetPacket* packet = enet_packet_create(m, n, ENET_PACKET_FLAG_RELIABLE);
             handToEnet(h, id, l, packet);
             if (packet->referenceCount == 0) enet_packet_destroy(packet);
-            l.backlog.pop_front();
+            outboxTake(&l.outbox);
         }
-        if (!l.backlog.empty()) still.push_back(id);
+        if (!outboxEmpty(&l.outbox)) still.push_back(id);
     }
     h->backlogged.swap(still);
     for (PlayerId id : tooSlow) {
@@ -382,6 +389,14 @@ void logAdmissionStats(const AdmissionStats& a) {
             static_cast<unsigned long long>(a.givenUp));
 }
 
+void logHeldStats(const HeldStats& s) {
+    logLine(printLine, nullptr,
+            "held messages: longest queue %zu entries (%zu own messages, %zu players' news of at most %zu), "
+            "%llu out of date and never sent",
+            s.longest, s.longestOwn, s.longest - s.longestOwn, s.listBound,
+            static_cast<unsigned long long>(s.superseded));
+}
+
 // Creates the listening ENet host as the options say, into h->enet, and
 // gives it the lobby's limits. Says why on standard error and returns false
 // when it cannot listen.
@@ -422,6 +437,7 @@ bool openLobbyHost(Host* h, const LobbyOptions& o) {
     ENetAddress address;
     if (!openEnetHost(h, o, &address)) return false;
     h->lobby.log = printLine;
+    h->held.listBound = 2 * (static_cast<size_t>(o.maxPlayers) + o.bots.size());
     h->admission.log = printLine;
     admissionInit(&h->admission, admissionLimits(o), h->enet->peerCount);
     interceptHost = h;
@@ -486,6 +502,7 @@ void serveRound(Host* h) {
 void closeLobbyHost(Host* h) {
     logLine(printLine, nullptr, "stopping: disconnecting %zu players", h->links.size());
     logAdmissionStats(h->admission.stats);
+    logHeldStats(h->held);
     disconnectEveryone(h);
     // Their threads share nothing with the loop, but a clean exit lets them end.
     stopLobbyBots(&h->bots, 2.0);
