@@ -4,7 +4,9 @@
 // its partner by invitation and plays whole matches, again and again, with a
 // think time before each move. Reports clients held, matches per second,
 // the latency from MsgDropCoin sent to its MsgCoinPlaced received, and the
-// server's CPU and memory read from /proc.
+// server's CPU and memory read from /proc, the messages the clients received
+// a second, and the longest queue the server held for one client (from its
+// stop line, when it has one).
 //
 // With --computers K the server also runs K Perfect computer players, and K
 // more clients play them, each its own, match after match with the same
@@ -14,7 +16,7 @@
 //
 //   lobby_load [--clients N] [--seconds S] [--warmup S] [--think-ms T]
 //              [--join-rate R] [--per-host K] [--nice N] [--server PATH]
-//              [--limits on|off|none] [--computers K]
+//              [--limits on|off|none] [--computers K] [--max-players N]
 //
 // Every client comes from 127.0.0.1, so the server's per-address limits
 // are raised to let them all in (--limits on, the default: still enforced,
@@ -55,6 +57,7 @@ struct Options {
     std::string server = "build/run/rowdrop-lobby";
     std::string limits = "on";  // the server's per-address limits: on (raised to fit), off, none (not passed)
     int computers = 0;          // Perfect computer players in the server, each played by a client of its own
+    int maxPlayers = 0;         // the server's --max-players (0: room for the clients and a few more)
 };
 
 struct Bot {
@@ -72,6 +75,7 @@ struct Bot {
 
 struct Stats {
     uint64_t matches = 0, moves = 0;
+    uint64_t received = 0;          // messages the clients received
     std::vector<double> latencies;  // seconds
     std::vector<double> answers;    // a computer's coin after its opponent's, seconds
 };
@@ -225,6 +229,7 @@ void service(Load& L, ENetHost* h) {
             b.named = true;
             maybeInvite(b);  // a computer's opponent knows its partner from the start
         } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+            if (L.measuring) L.stats.received++;
             receive(L, b, e.packet->data, e.packet->dataLength);
             enet_packet_destroy(e.packet);
         } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
@@ -312,7 +317,9 @@ double selfCpu() {
 
 // Starts the server on a free loopback port; its log goes to logPath.
 pid_t startServer(const Options& o, const std::string& logPath, uint16_t* port) {
-    const int players = std::min(LobbyMaxPeers, std::max(LobbyDefaultMaxPlayers, o.clients + o.computers + 16));
+    const int players = o.maxPlayers
+                            ? o.maxPlayers
+                            : std::min(LobbyMaxPeers, std::max(LobbyDefaultMaxPlayers, o.clients + o.computers + 16));
     std::vector<std::string> args = {
         o.server, "--port", "0", "--address", "127.0.0.1", "--max-players", std::to_string(players)};
     if (o.limits == "on") {
@@ -355,6 +362,16 @@ pid_t startServer(const Options& o, const std::string& logPath, uint16_t* port) 
     return -1;
 }
 
+// The server's stop line about the messages it held back, as it is.
+void reportHeldMessages(const char* logPath) {
+    FILE* f = fopen(logPath, "r");
+    if (!f) return;
+    char line[512];
+    while (fgets(line, sizeof line, f))
+        if (const char* at = strstr(line, "held messages: ")) printf("server: %s", at);
+    fclose(f);
+}
+
 double loadAverage() {
     double l = 0;
     if (FILE* f = fopen("/proc/loadavg", "r")) {
@@ -385,11 +402,12 @@ bool parse(int argc, char** argv, Options* o) {
         else if (a == "--server") o->server = v;
         else if (a == "--limits") o->limits = v;
         else if (a == "--computers") o->computers = atoi(v);
+        else if (a == "--max-players") o->maxPlayers = atoi(v);
         else return false;
     }
     return argc % 2 == 1 && o->clients >= 2 && o->clients <= 4000 && o->perHost >= 1 && o->thinkMs > 0 &&
            o->joinRate > 0 && (o->limits == "on" || o->limits == "off" || o->limits == "none") && o->computers >= 0 &&
-           o->computers <= LobbyMaxBots;
+           o->computers <= LobbyMaxBots && o->maxPlayers >= 0 && o->maxPlayers <= LobbyMaxPeers;
 }
 
 }  // namespace
@@ -400,8 +418,8 @@ int main(int argc, char** argv) {
         fprintf(stderr,
                 "usage: lobby_load [--clients N (2-4000)] [--seconds S] [--warmup S] [--think-ms T] "
                 "[--join-rate R] [--per-host K] [--nice N] [--server PATH] [--limits on|off|none] "
-                "[--computers K (0-%d)]\n",
-                LobbyMaxBots);
+                "[--computers K (0-%d)] [--max-players N (1-%d)]\n",
+                LobbyMaxBots, LobbyMaxPeers);
         return 2;
     }
     const Options& o = L.o;
@@ -478,13 +496,13 @@ int main(int argc, char** argv) {
         L.stats.moves ? (after.cpuSeconds - before.cpuSeconds) * 1000 / static_cast<double>(L.stats.moves) : 0;
     printf(
         "clients %d, think %.0f ms, limits %s: held %d (all connected after %.1f s, %d disconnects), "
-        "%.1f matches/s, %.0f moves/s, drop->coin p50 %.2f ms p99 %.2f ms, "
+        "%.1f matches/s, %.0f moves/s, %.0f messages received/s, drop->coin p50 %.2f ms p99 %.2f ms, "
         "server CPU %.1f%% of a core (%.3f s per 1000 moves; its loop's thread %.1f%%), RSS %.1f MB (peak %.1f MB), "
         "load generator CPU %.1f%%, machine load %.1f\n",
         o.clients, o.thinkMs, o.limits.c_str(), held, joinedIn, L.disconnects,
-        static_cast<double>(L.stats.matches) / elapsed, static_cast<double>(L.stats.moves) / elapsed, p50, p99,
-        serverCpu, cpuPerKiloMove, loopCpu, after.rssKb / 1024.0, after.peakKb / 1024.0,
-        (selfAfter - selfBefore) / elapsed * 100, loadAverage());
+        static_cast<double>(L.stats.matches) / elapsed, static_cast<double>(L.stats.moves) / elapsed,
+        static_cast<double>(L.stats.received) / elapsed, p50, p99, serverCpu, cpuPerKiloMove, loopCpu,
+        after.rssKb / 1024.0, after.peakKb / 1024.0, (selfAfter - selfBefore) / elapsed * 100, loadAverage());
     if (o.computers) {
         std::vector<double>& a = L.stats.answers;
         const double worst = a.empty() ? 0 : *std::max_element(a.begin(), a.end()) * 1000;
@@ -503,6 +521,7 @@ int main(int argc, char** argv) {
     kill(server, SIGTERM);
     int status = 0;
     waitpid(server, &status, 0);
+    reportHeldMessages(logPath);
     if (!getenv("LOBBY_LOAD_KEEP_LOG")) unlink(logPath);
     else fprintf(stderr, "server log: %s\n", logPath);
     enet_deinitialize();

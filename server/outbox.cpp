@@ -166,7 +166,8 @@ size_t holdListNews(Outbox* b, const uint8_t* m, size_t n) {
         return replaced;
     }
     case MsgPlayerLeft: {
-        const size_t dropped = static_cast<size_t>(std::popcount(static_cast<unsigned>(news & (NewsName | NewsStatus))));
+        const size_t dropped =
+            static_cast<size_t>(std::popcount(static_cast<unsigned>(news & (NewsName | NewsStatus))));
         if (news & NewsJoined) {
             // Never announced, so never to be told it left.
             removeEntry(b, e);

@@ -59,22 +59,22 @@ enum OutboxNews : uint8_t {
 constexpr uint32_t OutboxNone = UINT32_MAX;  // no entry
 
 struct OutboxEntry {
-    PlayerId subject = 0;         // whom the news is about (0: a free slot)
-    uint32_t prev = OutboxNone;   // the entry before it in order
-    uint32_t next = OutboxNone;   // the entry after it in order, or the next free slot
-    uint8_t news = 0;             // OutboxNews bits
+    PlayerId subject = 0;        // whom the news is about (0: a free slot)
+    uint32_t prev = OutboxNone;  // the entry before it in order
+    uint32_t next = OutboxNone;  // the entry after it in order, or the next free slot
+    uint8_t news = 0;            // OutboxNews bits
 };
 
 struct Outbox {
-    std::vector<uint8_t> own;           // own messages from ownStart on, each a length byte and its bytes
-    size_t ownStart = 0;                // where the oldest own message starts
-    size_t ownCount = 0;                // own messages held (list news moved ahead of one included)
-    std::vector<OutboxEntry> entries;   // the list's entries, and free slots
-    std::vector<uint32_t> index;        // from a subject to its entry: open addressing, slot + 1 (0: empty)
-    uint32_t first = OutboxNone;        // the list's oldest entry
-    uint32_t last = OutboxNone;         // its newest entry
-    uint32_t freeSlot = OutboxNone;     // the first free slot of entries, chained through next
-    size_t listCount = 0;               // entries in the list
+    std::vector<uint8_t> own;          // own messages from ownStart on, each a length byte and its bytes
+    size_t ownStart = 0;               // where the oldest own message starts
+    size_t ownCount = 0;               // own messages held (list news moved ahead of one included)
+    std::vector<OutboxEntry> entries;  // the list's entries, and free slots
+    std::vector<uint32_t> index;       // from a subject to its entry: open addressing, slot + 1 (0: empty)
+    uint32_t first = OutboxNone;       // the list's oldest entry
+    uint32_t last = OutboxNone;        // its newest entry
+    uint32_t freeSlot = OutboxNone;    // the first free slot of entries, chained through next
+    size_t listCount = 0;              // entries in the list
 };
 
 // OutboxList for the news of the player list, OutboxOwn for everything else.

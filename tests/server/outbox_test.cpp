@@ -30,8 +30,8 @@ struct OutboxCase {
     // Drives the lobby from the cast; returns the client whose messages are
     // checked (w, unless the case connects one of its own).
     std::function<PlayerId(LobbyDriver&, const Cast&)> events;
-    V expected;              // everything that client receives, in order, once all is released
-    size_t beforeRelease;    // how many of them went at once, before anything held was let through
+    V expected;            // everything that client receives, in order, once all is released
+    size_t beforeRelease;  // how many of them went at once, before anything held was let through
 };
 
 void play(LobbyDriver& d, PlayerId red, PlayerId blue, const std::vector<int>& columns) {
