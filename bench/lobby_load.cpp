@@ -266,8 +266,9 @@ void runUntil(Load& L, double deadline) {
 }
 
 struct ProcStats {
-    double cpuSeconds = 0;      // every thread, ended ones included
-    double loopCpuSeconds = 0;  // the main thread's
+    double cpuSeconds = 0;       // every thread, ended ones included
+    double loopCpuSeconds = 0;   // the main thread's
+    double loopWaitSeconds = 0;  // the main thread's time runnable but waiting for a processor
     long rssKb = 0, peakKb = 0;
 };
 
@@ -297,6 +298,13 @@ ProcStats readProc(pid_t pid) {
     // The main thread runs the loop; the computers think on others.
     snprintf(path, sizeof path, "/proc/%d/task/%d/stat", pid, pid);
     s.loopCpuSeconds = statCpu(path);
+    // Time on a processor, then time waiting for one, in nanoseconds.
+    snprintf(path, sizeof path, "/proc/%d/task/%d/schedstat", pid, pid);
+    if (FILE* f = fopen(path, "r")) {
+        unsigned long long ran = 0, waited = 0;
+        if (fscanf(f, "%llu %llu", &ran, &waited) == 2) s.loopWaitSeconds = static_cast<double>(waited) / 1e9;
+        fclose(f);
+    }
     snprintf(path, sizeof path, "/proc/%d/status", pid);
     if (FILE* f = fopen(path, "r")) {
         char line[256];
@@ -368,8 +376,35 @@ void reportHeldMessages(const char* logPath) {
     if (!f) return;
     char line[512];
     while (fgets(line, sizeof line, f))
-        if (const char* at = strstr(line, "held messages: ")) printf("server: %s", at);
+        for (const char* what : {"held messages: ", "rounds: "})
+            if (const char* at = strstr(line, what)) printf("server: %s", at);
     fclose(f);
+}
+
+// Datagrams the kernel dropped because a socket's receive buffer was full,
+// from /proc/net/udp: the server's socket (on port server) apart from the
+// driver's own sockets (every other port in ours).
+struct UdpDrops {
+    uint64_t server = 0;  // at the server's socket
+    uint64_t driver = 0;  // at the client hosts' sockets
+};
+
+UdpDrops udpDrops(uint16_t server, const std::vector<uint16_t>& ours) {
+    UdpDrops d;
+    FILE* f = fopen("/proc/net/udp", "r");
+    if (!f) return d;
+    char line[512];
+    while (fgets(line, sizeof line, f)) {
+        unsigned port = 0;
+        unsigned long long drops = 0;
+        // "sl: local_address rem_address st tx:rx tr tm->when retrnsmt uid timeout inode ref pointer drops"
+        if (sscanf(line, " %*u: %*x:%x %*x:%*x %*x %*x:%*x %*x:%*x %*x %*u %*u %*u %*u %*x %llu", &port, &drops) != 2)
+            continue;
+        if (port == server) d.server += drops;
+        else if (std::find(ours.begin(), ours.end(), port) != ours.end()) d.driver += drops;
+    }
+    fclose(f);
+    return d;
 }
 
 double loadAverage() {
@@ -386,6 +421,34 @@ double percentile(std::vector<double>& v, double q) {
     const size_t k = std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())));
     std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
     return v[k];
+}
+
+// With autogroups on (/proc/sys/kernel/sched_autogroup_enabled), the
+// scheduler shares the processors between sessions first and heeds a
+// process's nice only within its session: a driver and server niced -10
+// still got a session's share of a busy machine (a quarter of a core, three
+// quarters of their time waiting to run). So a raised priority runs them in
+// a session of their own, whose group takes the same nice. Returns the exit
+// code of that session's run, here in the process that started it; -1 in
+// the process that is to do the run.
+int runInSessionOfOwn() {
+    if (getsid(0) == getpid()) return -1;
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        setsid();
+        return -1;
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+void setAutogroupNice(int nice) {
+    if (FILE* f = fopen("/proc/self/autogroup", "w")) {
+        fprintf(f, "%d", nice);
+        if (fclose(f) != 0) perror("lobby_load: the session's scheduling group");
+    }
 }
 
 bool parse(int argc, char** argv, Options* o) {
@@ -426,7 +489,11 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     // On a machine shared with other work, a raised priority measures what
     // the server needs rather than what it is left (negative values need root).
-    if (o.nice && setpriority(PRIO_PROCESS, 0, o.nice) != 0) perror("lobby_load: setpriority");
+    if (o.nice) {
+        if (const int code = runInSessionOfOwn(); code >= 0) return code;
+        if (setpriority(PRIO_PROCESS, 0, o.nice) != 0) perror("lobby_load: setpriority");
+        setAutogroupNice(o.nice);
+    }
     if (enet_initialize() != 0) return 1;
     char logPath[] = "/tmp/lobby_load_server_XXXXXX";
     const int logFd = mkstemp(logPath);
@@ -478,11 +545,26 @@ int main(int argc, char** argv) {
 
     L.measuring = true;
     const ProcStats before = readProc(server);
+    std::vector<uint16_t> ourPorts;
+    for (ENetHost* h : L.hosts) {
+        ENetAddress a{};
+        enet_socket_get_address(h->socket, &a);
+        ourPorts.push_back(a.port);
+    }
+    const UdpDrops dropsBefore = udpDrops(port, ourPorts);
+    // ENet counts the datagrams each host sent and received.
+    for (ENetHost* h : L.hosts) h->totalSentPackets = h->totalReceivedPackets = 0;
     const double selfBefore = selfCpu();
     const double t0 = secondsNow();
     runUntil(L, t0 + o.seconds);
     const double elapsed = secondsNow() - t0;
     const ProcStats after = readProc(server);
+    const UdpDrops dropsAfter = udpDrops(port, ourPorts);
+    double datagramsIn = 0, datagramsOut = 0;
+    for (ENetHost* h : L.hosts) {
+        datagramsIn += h->totalReceivedPackets;
+        datagramsOut += h->totalSentPackets;
+    }
     const double selfAfter = selfCpu();
     L.measuring = false;
 
@@ -492,17 +574,24 @@ int main(int argc, char** argv) {
     const double p50 = percentile(lat, 0.50) * 1000, p99 = percentile(lat, 0.99) * 1000;
     const double serverCpu = (after.cpuSeconds - before.cpuSeconds) / elapsed * 100;
     const double loopCpu = (after.loopCpuSeconds - before.loopCpuSeconds) / elapsed * 100;
+    const double loopWait = (after.loopWaitSeconds - before.loopWaitSeconds) / elapsed * 100;
     const double cpuPerKiloMove =
         L.stats.moves ? (after.cpuSeconds - before.cpuSeconds) * 1000 / static_cast<double>(L.stats.moves) : 0;
     printf(
         "clients %d, think %.0f ms, limits %s: held %d (all connected after %.1f s, %d disconnects), "
-        "%.1f matches/s, %.0f moves/s, %.0f messages received/s, drop->coin p50 %.2f ms p99 %.2f ms, "
-        "server CPU %.1f%% of a core (%.3f s per 1000 moves; its loop's thread %.1f%%), RSS %.1f MB (peak %.1f MB), "
-        "load generator CPU %.1f%%, machine load %.1f\n",
+        "%.1f matches/s, %.0f moves/s, %.0f messages received/s (datagrams %.0f/s from the server, %.0f/s to it), "
+        "drop->coin p50 %.2f ms p99 %.2f ms, "
+        "server CPU %.1f%% of a core (%.3f s per 1000 moves; its loop's thread %.1f%%, and %.1f%% waiting for a "
+        "processor), RSS %.1f MB (peak %.1f MB), "
+        "load generator CPU %.1f%%, machine load %.1f, datagrams dropped on full buffers %.0f/s at the server, "
+        "%.0f/s at the clients\n",
         o.clients, o.thinkMs, o.limits.c_str(), held, joinedIn, L.disconnects,
         static_cast<double>(L.stats.matches) / elapsed, static_cast<double>(L.stats.moves) / elapsed,
-        static_cast<double>(L.stats.received) / elapsed, p50, p99, serverCpu, cpuPerKiloMove, loopCpu,
-        after.rssKb / 1024.0, after.peakKb / 1024.0, (selfAfter - selfBefore) / elapsed * 100, loadAverage());
+        static_cast<double>(L.stats.received) / elapsed, datagramsIn / elapsed, datagramsOut / elapsed, p50, p99,
+        serverCpu, cpuPerKiloMove, loopCpu, loopWait, after.rssKb / 1024.0, after.peakKb / 1024.0,
+        (selfAfter - selfBefore) / elapsed * 100, loadAverage(),
+        static_cast<double>(dropsAfter.server - dropsBefore.server) / elapsed,
+        static_cast<double>(dropsAfter.driver - dropsBefore.driver) / elapsed);
     if (o.computers) {
         std::vector<double>& a = L.stats.answers;
         const double worst = a.empty() ? 0 : *std::max_element(a.begin(), a.end()) * 1000;

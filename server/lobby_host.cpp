@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +31,8 @@ struct Link {
     Outbox outbox;             // messages waiting for room: its own first, then the list's news
     uint32_t handedBytes = 0;  // handed to ENet since its last send
     bool touched = false;      // in Host::touched
+    bool listBatch = false;    // the list's news is being handed over, as room allows, until none is held
+    double listBatchAt = -1;   // when the latest batch of the list's news began
 };
 
 // What the outboxes held, for the stop line.
@@ -48,6 +51,15 @@ struct Admitted {
     uint32_t connectId = 0;    // its handshake's id, as ENet keeps it
 };
 
+// Where the loop's time went, for the stop line.
+struct RoundStats {
+    uint64_t rounds = 0;   // rounds served
+    double longest = 0;    // seconds of the longest round
+    double reading = 0;    // seconds spent reading and handling what came (ENet's service and the lobby)
+    double releasing = 0;  // seconds spent handing held messages over
+    double sending = 0;    // seconds spent in ENet's sending
+};
+
 struct Host {
     ENetHost* enet = nullptr;                  // the listening host
     Lobby lobby;                               // the rules, fed with the host's events
@@ -59,6 +71,7 @@ struct Host {
     std::vector<PlayerId> touched;             // links handed messages since the last send
     std::vector<PlayerId> backlogged;          // links with held messages (may hold stale ids)
     HeldStats held;                            // what the outboxes held
+    RoundStats roundStats;                     // where the loop's time went
     // Scratch lists of releaseHeldMessages, kept so that their room is
     // reused: a fresh large allocation every round makes malloc consolidate
     // its free lists.
@@ -172,12 +185,13 @@ void dropLink(Host* h, PlayerId id) {
 }
 
 // The way out, in four stages. deliverLobbyOutput takes what the lobby says
-// and has to do, in order; sendOrHold hands a message for one player to ENet
+// and has to do, in order; sendOrHold hands a player's own message to ENet
 // through handToEnet while that player's data in flight leaves room for it
 // and nothing held must go first, and holds it in the player's outbox
-// otherwise; releaseHeldMessages, once a round, hands held messages over as
-// acknowledgements make room, the player's own first; sendHandedPackets,
-// last in a round, has ENet send everything it was handed.
+// otherwise, as it holds all news of the player list; releaseHeldMessages,
+// once a round, hands held messages over as acknowledgements make room, the
+// player's own first, the list's in batches; sendHandedPackets, last in a
+// round, has ENet send everything it was handed.
 
 bool roomFor(const Link& l, size_t length, OutboxClass cls) {
     const uint32_t limit = cls == OutboxOwn ? LobbyInFlightBytes : LobbyListInFlightBytes;
@@ -193,13 +207,15 @@ void handToEnet(Host* h, PlayerId id, Link& l, ENetPacket* packet) {
     }
 }
 
-// Behind what the outbox says must go first. shared: a packet of the same
-// bytes to use, if any.
-void sendOrHold(Host* h, PlayerId id, Link& l, const uint8_t* bytes, size_t length, ENetPacket* shared) {
-    if (!outboxMustWait(&l.outbox, bytes, length) && roomFor(l, length, outboxClassOf(bytes, length))) {
-        ENetPacket* packet = shared ? shared : enet_packet_create(bytes, length, ENET_PACKET_FLAG_RELIABLE);
+// An own message goes at once unless the outbox says something must go
+// first; the list's news waits for its player's next batch (this round's,
+// when one is due).
+void sendOrHold(Host* h, PlayerId id, Link& l, const uint8_t* bytes, size_t length) {
+    if (outboxClassOf(bytes, length) == OutboxOwn && !outboxMustWait(&l.outbox, bytes, length) &&
+        roomFor(l, length, OutboxOwn)) {
+        ENetPacket* packet = enet_packet_create(bytes, length, ENET_PACKET_FLAG_RELIABLE);
         handToEnet(h, id, l, packet);
-        if (packet->referenceCount == 0 && packet != shared) enet_packet_destroy(packet);
+        if (packet->referenceCount == 0) enet_packet_destroy(packet);
         return;
     }
     // Past the limit the message is dropped; releaseHeldMessages then
@@ -213,23 +229,19 @@ void sendOrHold(Host* h, PlayerId id, Link& l, const uint8_t* bytes, size_t leng
     }
 }
 
-// A broadcast is one packet shared by every recipient that has room for it.
 void deliverLobbyOutput(Host* h) {
     Lobby& l = h->lobby;
     for (const LobbyOutput& o : l.out) {
         const uint8_t* bytes = l.outBytes.data() + o.offset;
         switch (o.kind) {
         case OutSend:
-            if (Link* link = linkOf(h, o.player)) sendOrHold(h, o.player, *link, bytes, o.length, nullptr);
+            if (Link* link = linkOf(h, o.player)) sendOrHold(h, o.player, *link, bytes, o.length);
             else hearLobbyBot(&h->bots, o.player, bytes, o.length, secondsNow());
             break;
-        case OutBroadcast: {
-            ENetPacket* packet = enet_packet_create(bytes, o.length, ENET_PACKET_FLAG_RELIABLE);
+        case OutBroadcast:
             for (auto& [id, link] : h->links)
-                if (id != o.player) sendOrHold(h, id, link, bytes, o.length, packet);
-            if (packet->referenceCount == 0) enet_packet_destroy(packet);
+                if (id != o.player) sendOrHold(h, id, link, bytes, o.length);
             break;
-        }
         case OutDisconnect:
             if (Link* link = linkOf(h, o.player)) {
                 ENetPeer* peer = link->peer;
@@ -243,9 +255,30 @@ void deliverLobbyOutput(Host* h) {
     lobbyClearOutput(&l);
 }
 
+// Hands over what room allows of one player's held messages: its own, then
+// the list's news when a batch is under way or due.
+void releaseOutbox(Host* h, PlayerId id, Link& l, double now) {
+    uint8_t m[LobbyMessageMax];
+    OutboxClass cls;
+    for (size_t n; (n = outboxNext(&l.outbox, &h->lobby, m, &cls));) {
+        if (cls == OutboxList && !l.listBatch) {
+            if (now - l.listBatchAt < LobbyListInterval) break;
+            l.listBatch = true;
+            l.listBatchAt = now;
+        }
+        if (!roomFor(l, n, cls)) break;
+        ENetPacket* packet = enet_packet_create(m, n, ENET_PACKET_FLAG_RELIABLE);
+        handToEnet(h, id, l, packet);
+        if (packet->referenceCount == 0) enet_packet_destroy(packet);
+        outboxTake(&l.outbox);
+    }
+    if (l.outbox.listCount == 0) l.listBatch = false;
+}
+
 // A player whose own held messages reached LobbyMaxBacklog is disconnected.
 // Returns whether any messages are still held.
 bool releaseHeldMessages(Host* h) {
+    const double now = secondsNow();
     std::vector<PlayerId>& still = h->still;
     std::vector<PlayerId>& tooSlow = h->tooSlow;
     still.clear();
@@ -258,14 +291,7 @@ bool releaseHeldMessages(Host* h) {
             tooSlow.push_back(id);
             continue;
         }
-        uint8_t m[LobbyMessageMax];
-        OutboxClass cls;
-        for (size_t n; (n = outboxNext(&l.outbox, &h->lobby, m, &cls)) && roomFor(l, n, cls);) {
-            ENetPacket* packet = enet_packet_create(m, n, ENET_PACKET_FLAG_RELIABLE);
-            handToEnet(h, id, l, packet);
-            if (packet->referenceCount == 0) enet_packet_destroy(packet);
-            outboxTake(&l.outbox);
-        }
+        releaseOutbox(h, id, l, now);
         if (!outboxEmpty(&l.outbox)) still.push_back(id);
     }
     h->backlogged.swap(still);
@@ -482,7 +508,7 @@ void reportNetworkError(Host* h) {
 // then the way out.
 void serveRound(Host* h) {
     waitForRound(h);
-    h->roundStarted = secondsNow();
+    const double started = h->roundStarted = secondsNow();
     ENetEvent e;
     int r = enet_host_service(h->enet, &e, 0);
     while (r > 0) {
@@ -491,9 +517,18 @@ void serveRound(Host* h) {
     }
     runLobbyBots(&h->bots, &h->lobby, secondsNow());
     deliverLobbyOutput(h);
+    const double read = secondsNow();
     h->holding = releaseHeldMessages(h);
     keepAdmission(h);
+    const double released = secondsNow();
     sendHandedPackets(h);
+    const double ended = secondsNow();
+    RoundStats& t = h->roundStats;
+    t.rounds++;
+    t.longest = std::max(t.longest, ended - started);
+    t.reading += read - started;
+    t.releasing += released - read;
+    t.sending += ended - released;
     if (r < 0) reportNetworkError(h);
 }
 
@@ -503,6 +538,11 @@ void closeLobbyHost(Host* h) {
     logLine(printLine, nullptr, "stopping: disconnecting %zu players", h->links.size());
     logAdmissionStats(h->admission.stats);
     logHeldStats(h->held);
+    const RoundStats& t = h->roundStats;
+    logLine(printLine, nullptr,
+            "rounds: %llu, the longest %.1f ms; %.1f s reading and handling, %.1f s handing held messages over, "
+            "%.1f s sending",
+            static_cast<unsigned long long>(t.rounds), t.longest * 1000, t.reading, t.releasing, t.sending);
     disconnectEveryone(h);
     // Their threads share nothing with the loop, but a clean exit lets them end.
     stopLobbyBots(&h->bots, 2.0);

@@ -17,6 +17,12 @@ constexpr uint32_t LobbyInFlightBytes = 512;
 // messages (a coin and a turn are 6 bytes) find room at once however much
 // news waits behind them.
 constexpr uint32_t LobbyListInFlightBytes = 448;
+// A player's news of the player list goes out in batches, one begun at
+// most this often (a batch goes on as acknowledgements make room until no
+// news is held): each batch is one datagram for many messages, where every
+// broadcast sent at once was a datagram to every player, and a status that
+// changes again within the interval goes once.
+constexpr double LobbyListInterval = 0.05;
 // A peer that falls this many of its own messages behind (its match,
 // invitations to it, and the list's news moved ahead of them) is
 // disconnected. The player list's news is not counted: a player's outbox

@@ -160,9 +160,18 @@ size_t holdListNews(Outbox* b, const uint8_t* m, size_t n) {
         return replaced;
     }
     case MsgPlayerStatus: {
+        const bool busy = n >= ServerMessageSizes[MsgPlayerStatus] && m[5];
+        if (busy && news & NewsStatus && news & NewsShownBusy) {
+            // Busy again as the client shows it: neither this nor the free one goes.
+            news &= static_cast<uint8_t>(~(NewsStatus | NewsBusy | NewsShownBusy));
+            if (!(news & PendingNews)) removeEntry(b, e);
+            return 2;
+        }
         const size_t replaced = news & NewsStatus ? 1 : 0;
+        // With no status of it held, the client shows the one this changes.
+        if (!busy && !(news & (NewsStatus | NewsJoined))) news |= NewsShownBusy;
         news = static_cast<uint8_t>((news | NewsStatus) & ~(NewsNameLast | NewsBusy));
-        if (n >= ServerMessageSizes[MsgPlayerStatus] && m[5]) news |= NewsBusy;
+        if (busy) news |= NewsBusy;
         return replaced;
     }
     case MsgPlayerLeft: {

@@ -15,7 +15,15 @@
 // says which news is pending, not its bytes: the name is read from the lobby
 // when the entry is sent, the status is the latest one held, so a newer name
 // or status replaces an older one, and a player who joins and leaves while
-// its join is still held is never announced.
+// its join is still held is never announced. A player shown busy who is
+// free for a moment and busy again before its status goes is not sent at
+// all: a client has no invitation open with a player it shows busy (its
+// button is hidden, and an invitation from the player while free would have
+// taken the free status along ahead of it), so nothing of it would change.
+// Back to free it is sent all the same: a busy player's invitations were
+// withdrawn, and the status is what resets the client's buttons for it.
+// (The client shows busy what the lobby reports free next: every
+// MsgPlayerStatus the lobby broadcasts reports a change.)
 //
 // The order a client sees: everything about one player in the order it
 // happened (a name and a status replaced by newer ones are skipped); joins
@@ -48,12 +56,13 @@ enum OutboxClass : uint8_t {
 
 // What an entry holds pending, as bits.
 enum OutboxNews : uint8_t {
-    NewsJoined = 1,     // MsgPlayerJoined
-    NewsName = 2,       // MsgPlayerName, read from the lobby when sent
-    NewsStatus = 4,     // MsgPlayerStatus with NewsBusy
-    NewsLeft = 8,       // MsgPlayerLeft
-    NewsBusy = 16,      // the status held: busy
-    NewsNameLast = 32,  // the name changed after the status: it goes out second
+    NewsJoined = 1,      // MsgPlayerJoined
+    NewsName = 2,        // MsgPlayerName, read from the lobby when sent
+    NewsStatus = 4,      // MsgPlayerStatus with NewsBusy
+    NewsLeft = 8,        // MsgPlayerLeft
+    NewsBusy = 16,       // the status held: busy
+    NewsNameLast = 32,   // the name changed after the status: it goes out second
+    NewsShownBusy = 64,  // the client shows the player busy, as before its first status held
 };
 
 constexpr uint32_t OutboxNone = UINT32_MAX;  // no entry

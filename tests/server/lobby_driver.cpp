@@ -53,6 +53,7 @@ void LobbyDriver::deliver() {
             else if (toComputer && computers.count(o.player)) toComputer(o.player, Bytes(bytes, bytes + o.length));
             break;
         case OutBroadcast:
+            announced(bytes, o.length);
             for (auto& [id, view] : clients)
                 if (id != o.player) post(id, bytes, o.length);
             break;
@@ -62,6 +63,23 @@ void LobbyDriver::deliver() {
         }
     }
     lobbyClearOutput(&lobby);
+}
+
+// Every status the lobby broadcasts reports a change of the player's
+// state: an outbox relies on it to know what a client shows.
+void LobbyDriver::announced(const uint8_t* m, size_t n) {
+    if (n < 5 || !fault.empty()) return;
+    const PlayerId id = readPlayerId(m + 1);
+    if (m[0] == MsgPlayerJoined) statuses[id] = false;
+    if (m[0] != MsgPlayerStatus || n < 6) return;
+    const bool busy = m[5] != 0;
+    auto it = statuses.find(id);
+    if (it != statuses.end() && it->second == busy) {
+        char why[96];
+        snprintf(why, sizeof why, "the lobby announced #%u %s again", id, busy ? "busy" : "free");
+        fault = why;
+    }
+    statuses[id] = busy;
 }
 
 // As the ENet loop's sendOrHold: at once when nothing held must go first
@@ -165,10 +183,18 @@ void LobbyDriver::see(PlayerId to, const Bytes& m) {
     case MsgPlayerLeft:
         mustKnow(id);
         v.known.erase(id);
+        v.shown.erase(id);
+        break;
+    case MsgPlayerStatus:
+        mustKnow(id);
+        // A status free again may come twice (it resets invitations), one
+        // busy again never does: an outbox skips a moment of freedom.
+        if (v.shown.count(id) && v.shown[id] && m.size() > 5 && m[5])
+            snprintf(why, sizeof why, "#%u told #%u is busy, which it already shows", to, id);
+        v.shown[id] = m.size() > 5 && m[5];
         break;
     case MsgPlayerName:
-    case MsgInviteReceived:
-    case MsgPlayerStatus: mustKnow(id); break;
+    case MsgInviteReceived: mustKnow(id); break;
     case MsgMatchStart:
         if (v.inMatch) snprintf(why, sizeof why, "#%u starts a match while in one", to);
         mustKnow(readPlayerId(m.data() + 2));

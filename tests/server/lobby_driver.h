@@ -32,6 +32,7 @@ struct ListedPlayer {
 struct ClientView {
     std::vector<Bytes> inbox;        // messages delivered and not taken yet
     std::set<PlayerId> known;        // players announced to it and not gone
+    std::map<PlayerId, bool> shown;  // statuses it was told (busy), by player
     std::vector<ListedPlayer> list;  // its player list, in the order players were announced
     std::set<PlayerId> invitedBy;    // invitation buttons showing "received" (a status or a match resets them)
     PlayerId lastJoined = 0;         // the latest player announced to it
@@ -79,6 +80,8 @@ struct LobbyDriver {
     uint64_t superseded = 0;  // held messages the outboxes found out of date
 
 private:
+    std::map<PlayerId, bool> statuses;  // the status the lobby announced last, by player (busy)
+    void announced(const uint8_t* message, size_t length);
     void post(PlayerId to, const uint8_t* bytes, size_t length);
     void see(PlayerId to, const Bytes& m);
 };

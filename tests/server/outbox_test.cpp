@@ -58,7 +58,7 @@ const OutboxCase Cases[] = {
      },
      {N(1, "y")},
      0},
-    {"a status that flips and flips back is sent as it ends",
+    {"a status busy and free again is sent as it ends, to reset invitations",
      [](LobbyDriver& d, const Cast& k) {
          d.setRoom(k.w, RoomNone);
          startMatch(d, k.a, k.b);
@@ -67,6 +67,37 @@ const OutboxCase Cases[] = {
      },
      {S(1, false), S(2, false)},
      0},
+    {"a status free and busy again is not sent at all",
+     [](LobbyDriver& d, const Cast& k) {
+         startMatch(d, k.a, k.b);
+         d.take(k.w);
+         d.setRoom(k.w, RoomNone);
+         play(d, k.a, k.b, RedWins);
+         startMatch(d, k.b, k.a);
+         return k.w;
+     },
+     {},
+     0},
+    {"a status busy, free and busy again is sent once",
+     [](LobbyDriver& d, const Cast& k) {
+         d.setRoom(k.w, RoomNone);
+         startMatch(d, k.a, k.b);
+         play(d, k.a, k.b, RedWins);
+         startMatch(d, k.b, k.a);
+         return k.w;
+     },
+     {S(1, true), S(2, true)},
+     0},
+    {"an invitation withdrawn while its inviter was busy is reset when it is free",
+     [](LobbyDriver& d, const Cast& k) {
+         d.send(k.a, invite(k.w));
+         d.setRoom(k.w, RoomOwn);
+         startMatch(d, k.a, k.b);
+         d.disconnect(k.b);
+         return k.w;
+     },
+     {I(1), S(1, false), L(2)},
+     1},
     {"a player who joins and leaves while held is never announced",
      [](LobbyDriver& d, const Cast& k) {
          d.setRoom(k.w, RoomNone);
@@ -149,8 +180,9 @@ const OutboxCase Cases[] = {
      0},
     {"no status older than an invitation comes after it",
      [](LobbyDriver& d, const Cast& k) {
-         d.setRoom(k.w, RoomNone);
          startMatch(d, k.a, k.b);
+         d.take(k.w);
+         d.setRoom(k.w, RoomNone);
          play(d, k.a, k.b, RedWins);
          d.send(k.a, invite(k.w));
          return k.w;
