@@ -544,6 +544,7 @@ int main(int argc, char** argv) {
     runUntil(L, secondsNow() + o.warmup);
 
     L.measuring = true;
+    const int disconnectsBefore = L.disconnects;
     const ProcStats before = readProc(server);
     std::vector<uint16_t> ourPorts;
     for (ENetHost* h : L.hosts) {
@@ -578,20 +579,22 @@ int main(int argc, char** argv) {
     const double cpuPerKiloMove =
         L.stats.moves ? (after.cpuSeconds - before.cpuSeconds) * 1000 / static_cast<double>(L.stats.moves) : 0;
     printf(
-        "clients %d, think %.0f ms, limits %s: held %d (all connected after %.1f s, %d disconnects), "
+        "clients %d, think %.0f ms, limits %s: held %d (all connected after %.1f s, %d disconnects, %d of them while "
+        "measuring), "
         "%.1f matches/s, %.0f moves/s, %.0f messages received/s (datagrams %.0f/s from the server, %.0f/s to it), "
         "drop->coin p50 %.2f ms p99 %.2f ms, "
         "server CPU %.1f%% of a core (%.3f s per 1000 moves; its loop's thread %.1f%%, and %.1f%% waiting for a "
         "processor), RSS %.1f MB (peak %.1f MB), "
         "load generator CPU %.1f%%, machine load %.1f, datagrams dropped on full buffers %.0f/s at the server, "
-        "%.0f/s at the clients\n",
-        o.clients, o.thinkMs, o.limits.c_str(), held, joinedIn, L.disconnects,
+        "%.0f/s at the clients (over the whole run %llu and %llu)\n",
+        o.clients, o.thinkMs, o.limits.c_str(), held, joinedIn, L.disconnects, L.disconnects - disconnectsBefore,
         static_cast<double>(L.stats.matches) / elapsed, static_cast<double>(L.stats.moves) / elapsed,
         static_cast<double>(L.stats.received) / elapsed, datagramsIn / elapsed, datagramsOut / elapsed, p50, p99,
         serverCpu, cpuPerKiloMove, loopCpu, loopWait, after.rssKb / 1024.0, after.peakKb / 1024.0,
         (selfAfter - selfBefore) / elapsed * 100, loadAverage(),
         static_cast<double>(dropsAfter.server - dropsBefore.server) / elapsed,
-        static_cast<double>(dropsAfter.driver - dropsBefore.driver) / elapsed);
+        static_cast<double>(dropsAfter.driver - dropsBefore.driver) / elapsed,
+        static_cast<unsigned long long>(dropsAfter.server), static_cast<unsigned long long>(dropsAfter.driver));
     if (o.computers) {
         std::vector<double>& a = L.stats.answers;
         const double worst = a.empty() ? 0 : *std::max_element(a.begin(), a.end()) * 1000;

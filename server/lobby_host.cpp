@@ -51,6 +51,18 @@ struct Admitted {
     uint32_t connectId = 0;    // its handshake's id, as ENet keeps it
 };
 
+// Packets of the list's news handed over in the current round, by what they
+// say: the batches that go in one round mostly carry the same news, and share
+// one packet, whose holders ENet counts. The table holds a reference of its
+// own until the round ends, so that a peer dropped meanwhile cannot free a
+// packet it lists.
+struct SharedPackets {
+    static constexpr size_t Slots = 4096;                       // a power of two; half of them are ever used
+    std::vector<uint64_t> keys = std::vector<uint64_t>(Slots);  // what the packet says (0: an empty slot)
+    std::vector<ENetPacket*> packets = std::vector<ENetPacket*>(Slots);
+    std::vector<uint32_t> used;  // the slots taken this round
+};
+
 // Where the loop's time went, for the stop line.
 struct RoundStats {
     uint64_t rounds = 0;   // rounds served
@@ -71,6 +83,8 @@ struct Host {
     std::vector<PlayerId> touched;             // links handed messages since the last send
     std::vector<PlayerId> backlogged;          // links with held messages (may hold stale ids)
     HeldStats held;                            // what the outboxes held
+    SharedPackets shared;                      // this round's packets of the list's news
+    std::vector<PlayerId> served;              // scratch list of releaseHeldMessages: links whose news went
     RoundStats roundStats;                     // where the loop's time went
     // Scratch lists of releaseHeldMessages, kept so that their room is
     // reused: a fresh large allocation every round makes malloc consolidate
@@ -255,30 +269,72 @@ void deliverLobbyOutput(Host* h) {
     lobbyClearOutput(&l);
 }
 
-// Hands over what room allows of one player's held messages: its own, then
-// the list's news when a batch is under way or due.
-void releaseOutbox(Host* h, PlayerId id, Link& l, double now) {
+// A packet of the list's news: this round's one of the same bytes, or a new
+// one listed for the rest of the round (a new one of its own when the table
+// is full).
+ENetPacket* sharedPacket(Host* h, const uint8_t* m, size_t n) {
+    SharedPackets& s = h->shared;
+    // The type, the player and the byte after it say it all: a name is the
+    // player's name as it is this round.
+    const uint64_t key =
+        1 + (static_cast<uint64_t>(m[0]) << 40 | static_cast<uint64_t>(n > 5 ? m[5] : 0) << 32 | readPlayerId(m + 1));
+    size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 52) & (SharedPackets::Slots - 1);
+    for (; s.keys[i]; i = (i + 1) & (SharedPackets::Slots - 1))
+        if (s.keys[i] == key) return s.packets[i];
+    ENetPacket* packet = enet_packet_create(m, n, ENET_PACKET_FLAG_RELIABLE);
+    if (2 * s.used.size() >= SharedPackets::Slots) return packet;
+    packet->referenceCount++;
+    s.keys[i] = key;
+    s.packets[i] = packet;
+    s.used.push_back(static_cast<uint32_t>(i));
+    return packet;
+}
+
+void dropSharedPackets(Host* h) {
+    SharedPackets& s = h->shared;
+    for (uint32_t i : s.used) {
+        if (--s.packets[i]->referenceCount == 0) enet_packet_destroy(s.packets[i]);
+        s.keys[i] = 0;
+    }
+    s.used.clear();
+}
+
+// Hands over what room allows of one player's held messages: its own, then,
+// when list is set, the list's news when a batch is under way or due.
+// Returns how many of the list's news went.
+size_t releaseOutbox(Host* h, PlayerId id, Link& l, double now, bool list) {
     uint8_t m[LobbyMessageMax];
     OutboxClass cls;
+    size_t news = 0;
     for (size_t n; (n = outboxNext(&l.outbox, &h->lobby, m, &cls));) {
         if (cls == OutboxList && !l.listBatch) {
-            if (now - l.listBatchAt < LobbyListInterval) break;
+            if (!list || now - l.listBatchAt < LobbyListInterval) break;
             l.listBatch = true;
             l.listBatchAt = now;
         }
-        if (!roomFor(l, n, cls)) break;
-        ENetPacket* packet = enet_packet_create(m, n, ENET_PACKET_FLAG_RELIABLE);
+        if ((cls == OutboxList && !list) || !roomFor(l, n, cls)) break;
+        ENetPacket* packet =
+            cls == OutboxList ? sharedPacket(h, m, n) : enet_packet_create(m, n, ENET_PACKET_FLAG_RELIABLE);
         handToEnet(h, id, l, packet);
         if (packet->referenceCount == 0) enet_packet_destroy(packet);
         outboxTake(&l.outbox);
+        news += cls == OutboxList;
     }
     if (l.outbox.listCount == 0) l.listBatch = false;
+    return news;
 }
 
 // A player whose own held messages reached LobbyMaxBacklog is disconnected.
-// Returns whether any messages are still held.
-bool releaseHeldMessages(Host* h) {
+// With list unset only own messages go. Returns whether any messages are
+// still held.
+bool releaseHeldMessages(Host* h, bool list) {
     const double now = secondsNow();
+    // Past the slice only own messages go; the players whose news did not
+    // go come first in the next round.
+    const double listUntil = now + LobbyListSliceSeconds;
+    size_t news = 0;
+    std::vector<PlayerId>& served = h->served;
+    served.clear();
     std::vector<PlayerId>& still = h->still;
     std::vector<PlayerId>& tooSlow = h->tooSlow;
     still.clear();
@@ -291,9 +347,12 @@ bool releaseHeldMessages(Host* h) {
             tooSlow.push_back(id);
             continue;
         }
-        releaseOutbox(h, id, l, now);
-        if (!outboxEmpty(&l.outbox)) still.push_back(id);
+        const size_t before = news;
+        news += releaseOutbox(h, id, l, now, list);
+        if (list && news / 16 != before / 16 && secondsNow() > listUntil) list = false;
+        if (!outboxEmpty(&l.outbox)) (list ? served : still).push_back(id);
     }
+    still.insert(still.end(), served.begin(), served.end());
     h->backlogged.swap(still);
     for (PlayerId id : tooSlow) {
         ENetPeer* peer = h->links.at(id).peer;
@@ -309,6 +368,7 @@ bool releaseHeldMessages(Host* h) {
 // From now on ENet counts what it was handed as in flight.
 void sendHandedPackets(Host* h) {
     enet_host_flush(h->enet);
+    dropSharedPackets(h);
     for (PlayerId id : h->touched) {
         if (Link* l = linkOf(h, id)) {
             l->handedBytes = 0;
@@ -509,16 +569,29 @@ void reportNetworkError(Host* h) {
 void serveRound(Host* h) {
     waitForRound(h);
     const double started = h->roundStarted = secondsNow();
+    // ENet reads at most 256 datagrams a service: a round reads on while
+    // that many came, so that the socket's buffer never overflows while the
+    // loop works (a datagram dropped there is resent only after a timeout).
+    // When even that leaves datagrams waiting, the loop has more to read than
+    // it can: the round sends no news of the list, whose acknowledgements
+    // would only add to it, and lets the news wait, where newer news
+    // replaces it.
     ENetEvent e;
-    int r = enet_host_service(h->enet, &e, 0);
-    while (r > 0) {
-        handle(h, e);
-        r = enet_host_check_events(h->enet, &e);
+    int r = 0;
+    bool behind = true;
+    for (int services = 0; services < LobbyServicesPerRound && r >= 0 && behind; services++) {
+        const enet_uint32 received = h->enet->totalReceivedPackets;
+        r = enet_host_service(h->enet, &e, 0);
+        while (r > 0) {
+            handle(h, e);
+            r = enet_host_check_events(h->enet, &e);
+        }
+        behind = h->enet->totalReceivedPackets - received >= 256;
     }
     runLobbyBots(&h->bots, &h->lobby, secondsNow());
     deliverLobbyOutput(h);
     const double read = secondsNow();
-    h->holding = releaseHeldMessages(h);
+    h->holding = releaseHeldMessages(h, !behind);
     keepAdmission(h);
     const double released = secondsNow();
     sendHandedPackets(h);

@@ -22,7 +22,15 @@ constexpr uint32_t LobbyListInFlightBytes = 448;
 // news is held): each batch is one datagram for many messages, where every
 // broadcast sent at once was a datagram to every player, and a status that
 // changes again within the interval goes once.
-constexpr double LobbyListInterval = 0.05;
+constexpr double LobbyListInterval = 0.1;
+// The most ENet services of one round, each reading up to 256 datagrams.
+constexpr int LobbyServicesPerRound = 8;
+// The most time one round spends handing the list's news over: past it, the
+// round hands over own messages only, and the players not served come first
+// in the next. A lobby with more news than one core can send keeps its
+// rounds short, so that moves are answered, and lets the news wait, where
+// newer news replaces it.
+constexpr double LobbyListSliceSeconds = 0.002;
 // A peer that falls this many of its own messages behind (its match,
 // invitations to it, and the list's news moved ahead of them) is
 // disconnected. The player list's news is not counted: a player's outbox

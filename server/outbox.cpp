@@ -136,15 +136,19 @@ void pushOwn(Outbox* b, const uint8_t* m, size_t n) {
     b->ownCount++;
 }
 
-// Moves an entry's news, in its order, to the end of the own messages.
-void moveAhead(Outbox* b, const Lobby* lobby, uint32_t e) {
+// Moves the news of an entry that which names (OutboxNews bits), in its
+// order, to the end of the own messages; the entry keeps its place while
+// news of it is still held.
+void moveAhead(Outbox* b, const Lobby* lobby, uint32_t e, uint8_t which) {
     uint8_t m[LobbyMessageMax];
-    for (uint8_t pending = b->entries[e].news & PendingNews; pending;) {
-        const uint8_t news = nextNews(pending | (b->entries[e].news & NewsNameLast));
-        if (const size_t n = buildNews(lobby, b->entries[e], news, m)) pushOwn(b, m, n);
+    OutboxEntry& x = b->entries[e];
+    for (uint8_t pending = x.news & which & PendingNews; pending;) {
+        const uint8_t news = nextNews(pending | (x.news & NewsNameLast));
+        if (const size_t n = buildNews(lobby, x, news, m)) pushOwn(b, m, n);
         pending &= static_cast<uint8_t>(~news);
+        x.news &= static_cast<uint8_t>(~news);
     }
-    removeEntry(b, e);
+    if (!(x.news & PendingNews)) removeEntry(b, e);
 }
 
 size_t holdListNews(Outbox* b, const uint8_t* m, size_t n) {
@@ -211,11 +215,16 @@ size_t outboxHold(Outbox* b, const Lobby* lobby, const uint8_t* m, size_t n) {
     if (const PlayerId named = namedBy(m, n)) {
         const uint32_t e = findEntry(b, named);
         if (e != OutboxNone) {
-            // A held join keeps its place among the joins: everything ahead
-            // of it goes first, in its order.
+            // A held join keeps its place among the joins and leavings: those
+            // ahead of it go first, in their order (their names and statuses
+            // stay behind, in their places, as the list's news).
             if (b->entries[e].news & NewsJoined)
-                while (b->first != e) moveAhead(b, lobby, b->first);
-            moveAhead(b, lobby, e);
+                for (uint32_t ahead = b->first; ahead != e;) {
+                    const uint32_t next = b->entries[ahead].next;
+                    moveAhead(b, lobby, ahead, NewsJoined | NewsLeft);
+                    ahead = next;
+                }
+            moveAhead(b, lobby, e, PendingNews);
         }
     }
     pushOwn(b, m, n);

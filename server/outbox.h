@@ -31,8 +31,9 @@
 // after its leaving; the messages of a match in their order. An own message
 // that names a player (MsgMatchStart's opponent, MsgInviteReceived's
 // inviter) takes that player's held news along ahead of it, and with a held
-// join every entry ahead of it too, so that the player is known and its
-// invitation is not reset by an older status behind it.
+// join the joins and leavings held ahead of it too (their names and statuses
+// stay, in their places), so that the player is known, and its invitation
+// is not reset by an older status behind it.
 //
 // The bound: a list entry exists only for a player present in the lobby,
 // or one that left while the client knew it and whose leaving is held. The

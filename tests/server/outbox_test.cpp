@@ -147,7 +147,7 @@ const OutboxCase Cases[] = {
      },
      {L(2), J(5), N(5, "eve"), L(3)},
      0},
-    {"an invitation takes its inviter's held join ahead, and everything held before it",
+    {"an invitation takes its inviter's held join ahead, with the joins before it; names keep their place",
      [](LobbyDriver& d, const Cast& k) {
          d.setRoom(k.w, RoomNone);
          d.send(k.a, setName("x"));
@@ -157,7 +157,7 @@ const OutboxCase Cases[] = {
          d.send(e, invite(k.w));
          return k.w;
      },
-     {N(1, "x"), J(5), N(5, "eve"), I(5), N(2, "y")},
+     {J(5), N(5, "eve"), I(5), N(1, "x"), N(2, "y")},
      0},
     {"joins held for two newcomers keep their order when the later one invites",
      [](LobbyDriver& d, const Cast& k) {
@@ -167,6 +167,24 @@ const OutboxCase Cases[] = {
          return k.w;
      },
      {J(5), J(6), I(6)},
+     0},
+    {"a leaving held before an inviter's join goes ahead with it",
+     [](LobbyDriver& d, const Cast& k) {
+         d.setRoom(k.w, RoomNone);
+         d.send(k.a, setName("x"));
+         d.disconnect(k.b);
+         d.send(d.connect(), invite(k.w));
+         return k.w;
+     },
+     {L(2), J(5), I(5), N(1, "x")},
+     0},
+    {"a newcomer invited takes the joins of its held welcome ahead, up to the inviter's news",
+     [](LobbyDriver& d, const Cast& k) {
+         const PlayerId late = d.connect(RoomNone);
+         d.send(k.b, invite(late));
+         return late;
+     },
+     {J(1), J(2), N(2), S(2, false), I(2), N(1), S(1, false), J(3), N(3), S(3, false), J(4), N(4), S(4, false)},
      0},
     {"an announced inviter takes only its own news ahead",
      [](LobbyDriver& d, const Cast& k) {
