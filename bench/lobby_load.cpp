@@ -17,11 +17,14 @@
 //   lobby_load [--clients N] [--seconds S] [--warmup S] [--think-ms T]
 //              [--join-rate R] [--per-host K] [--nice N] [--server PATH]
 //              [--limits on|off|none] [--computers K] [--max-players N]
+//              [--move-time S]
 //
 // Every client comes from 127.0.0.1, so the server's per-address limits
 // are raised to let them all in (--limits on, the default: still enforced,
 // at --clients connections and twice the join rate), switched off (off), or
 // not passed at all (none, for a server from before the limits).
+// --move-time S is passed on to the server (default: not passed, so the
+// server's own default), to compare the move clock on and off.
 #include <enet/enet.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -58,6 +61,7 @@ struct Options {
     std::string limits = "on";  // the server's per-address limits: on (raised to fit), off, none (not passed)
     int computers = 0;          // Perfect computer players in the server, each played by a client of its own
     int maxPlayers = 0;         // the server's --max-players (0: room for the clients and a few more)
+    std::string moveTime;       // the server's --move-time; empty: not passed
 };
 
 struct Bot {
@@ -341,6 +345,7 @@ pid_t startServer(const Options& o, const std::string& logPath, uint16_t* port) 
         for (int i = 1; i < o.computers; i++) levels += ",perfect";
         args.insert(args.end(), {"--bots", levels, "--bot-delay", "0"});
     }
+    if (!o.moveTime.empty()) args.insert(args.end(), {"--move-time", o.moveTime});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -466,6 +471,7 @@ bool parse(int argc, char** argv, Options* o) {
         else if (a == "--limits") o->limits = v;
         else if (a == "--computers") o->computers = atoi(v);
         else if (a == "--max-players") o->maxPlayers = atoi(v);
+        else if (a == "--move-time") o->moveTime = v;
         else return false;
     }
     return argc % 2 == 1 && o->clients >= 2 && o->clients <= 4000 && o->perHost >= 1 && o->thinkMs > 0 &&
@@ -481,7 +487,7 @@ int main(int argc, char** argv) {
         fprintf(stderr,
                 "usage: lobby_load [--clients N (2-4000)] [--seconds S] [--warmup S] [--think-ms T] "
                 "[--join-rate R] [--per-host K] [--nice N] [--server PATH] [--limits on|off|none] "
-                "[--computers K (0-%d)] [--max-players N (1-%d)]\n",
+                "[--computers K (0-%d)] [--max-players N (1-%d)] [--move-time S]\n",
                 LobbyMaxBots, LobbyMaxPeers);
         return 2;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "server/log_line.h"
 #include "server/names.h"
@@ -50,15 +51,23 @@ static void withdrawInvitations(Lobby* l, LobbyPlayer* p) {
     p->invitedBy.clear();
 }
 
-static void endMatch(Lobby* l, LobbyMatch* match, LobbyResult result, PlayerId leaver) {
+// The heap's order: the earliest deadline on top, and of equal ones the
+// match that started first.
+static bool dueLater(const LobbyDeadline& a, const LobbyDeadline& b) {
+    return a.due != b.due ? a.due > b.due : a.serial > b.serial;
+}
+
+static void pushDeadline(Lobby* l, const LobbyMatch& match) {
+    l->deadlines.push_back(
+        {.due = match.turnStarted + l->limits.moveSeconds, .red = match.red, .serial = match.serial});
+    std::push_heap(l->deadlines.begin(), l->deadlines.end(), dueLater);
+}
+
+// Frees both players, and everyone else but a leaver hears it; the match is
+// gone afterwards.
+static void closeMatch(Lobby* l, LobbyMatch* match, PlayerId leaver) {
     LobbyPlayer* red = findPlayer(l, match->red);
     LobbyPlayer* blue = findPlayer(l, match->blue);
-    uint8_t m[LobbyFixedMessageMax];
-    const size_t n = encodeMatchEnd(m, result);
-    if (match->red != leaver) sendTo(l, match->red, m, n);
-    if (match->blue != leaver) sendTo(l, match->blue, m, n);
-    logLine(l->log, l->logUser, "match #%u vs #%u ends after %d moves: %s", match->red, match->blue, match->moves,
-            result == ResultAbandoned ? (leaver == match->red ? "red left" : "blue left") : lobbyResultText(result));
     l->stats.matchesEnded++;
     l->matches.erase(match->red);
     red->opponent = 0;
@@ -67,14 +76,39 @@ static void endMatch(Lobby* l, LobbyMatch* match, LobbyResult result, PlayerId l
     if (blue->id != leaver) announceStatus(l, *blue);
 }
 
-static void startMatch(Lobby* l, LobbyPlayer* red, LobbyPlayer* blue) {
+static void endMatch(Lobby* l, LobbyMatch* match, LobbyResult result, PlayerId leaver) {
+    uint8_t m[LobbyFixedMessageMax];
+    const size_t n = encodeMatchEnd(m, result);
+    if (match->red != leaver) sendTo(l, match->red, m, n);
+    if (match->blue != leaver) sendTo(l, match->blue, m, n);
+    logLine(l->log, l->logUser, "match #%u vs #%u ends after %d moves: %s", match->red, match->blue, match->moves,
+            result == ResultAbandoned ? (leaver == match->red ? "red left" : "blue left") : lobbyResultText(result));
+    closeMatch(l, match, leaver);
+}
+
+// The player to move let its time run out: the match ends as if it had left,
+// but it is still there to hear that it lost (the other side's win), while
+// the one who waited hears what it hears of a player who leaves.
+static void endOnTime(Lobby* l, LobbyMatch* match) {
+    const bool blueLate = match->blueToMove;
+    uint8_t m[LobbyFixedMessageMax];
+    sendTo(l, match->red, m, encodeMatchEnd(m, blueLate ? ResultAbandoned : ResultBlueWins));
+    sendTo(l, match->blue, m, encodeMatchEnd(m, blueLate ? ResultRedWins : ResultAbandoned));
+    logLine(l->log, l->logUser, "match #%u vs #%u ends after %d moves: %s ran out of time (%g s)", match->red,
+            match->blue, match->moves, blueLate ? "blue" : "red", l->limits.moveSeconds);
+    l->stats.outOfTime++;
+    closeMatch(l, match, 0);
+}
+
+static void startMatch(Lobby* l, LobbyPlayer* red, LobbyPlayer* blue, double now) {
     withdrawInvitations(l, red);
     withdrawInvitations(l, blue);
+    l->stats.matchesStarted++;
     LobbyMatch& match = l->matches[red->id];
-    match = LobbyMatch{.red = red->id, .blue = blue->id};
+    match = LobbyMatch{.red = red->id, .blue = blue->id, .serial = l->stats.matchesStarted, .turnStarted = now};
+    if (l->limits.moveSeconds > 0) pushDeadline(l, match);
     red->opponent = blue->id;
     blue->opponent = red->id;
-    l->stats.matchesStarted++;
     uint8_t m[LobbyFixedMessageMax];
     sendTo(l, red->id, m, encodeMatchStart(m, false, blue->id));
     sendTo(l, blue->id, m, encodeMatchStart(m, true, red->id));
@@ -118,15 +152,15 @@ static void invite(Lobby* l, LobbyPlayer* p, PlayerId to) {
     logLine(l->log, l->logUser, "invite #%u -> #%u", p->id, to);
 }
 
-static void accept(Lobby* l, LobbyPlayer* p, PlayerId from) {
+static void accept(Lobby* l, LobbyPlayer* p, PlayerId from, double now) {
     LobbyPlayer* q = findPlayer(l, from);
     if (!q || !p->invitedBy.count(from)) return ignore(l, p, "acceptance of an invitation never made");
     // Open invitations are withdrawn when either side starts a match, so
     // both are free here.
-    startMatch(l, q, p);
+    startMatch(l, q, p, now);
 }
 
-static void dropCoin(Lobby* l, LobbyPlayer* p, uint8_t column) {
+static void dropCoin(Lobby* l, LobbyPlayer* p, uint8_t column, double now) {
     if (!p->opponent) return ignore(l, p, "drop outside a match");
     LobbyMatch& match = *matchOf(l, p);
     const bool blue = match.blue == p->id;
@@ -145,6 +179,7 @@ static void dropCoin(Lobby* l, LobbyPlayer* p, uint8_t column) {
         return endMatch(l, &match, blue ? ResultBlueWins : ResultRedWins, 0);
     if (boardFull(&match.board)) return endMatch(l, &match, ResultStalemate, 0);
     match.blueToMove = !blue;
+    match.turnStarted = now;
     n = encodeTurn(m, match.blueToMove);
     sendTo(l, match.red, m, n);
     sendTo(l, match.blue, m, n);
@@ -162,6 +197,7 @@ static void removePlayer(Lobby* l, LobbyPlayer* p, const char* why) {
 }
 
 PlayerId lobbyConnect(Lobby* l, double now, const char* from) {
+    lobbyEndOverdueMatches(l, now);
     if (l->nextId == 0) {
         logLine(l->log, l->logUser, "refused %s: no player ids left", from ? from : "a peer");
         return 0;
@@ -240,6 +276,7 @@ static bool spendBudget(Lobby* l, LobbyPlayer* p, double cost, double now) {
 }
 
 void lobbyReceive(Lobby* l, PlayerId id, const uint8_t* data, size_t size, double now) {
+    lobbyEndOverdueMatches(l, now);
     LobbyPlayer* p = findPlayer(l, id);
     if (!p) return;
     ClientMessage msg;
@@ -255,8 +292,8 @@ void lobbyReceive(Lobby* l, PlayerId id, const uint8_t* data, size_t size, doubl
     switch (msg.type) {
     case MsgSetName: return setName(l, p, msg);
     case MsgInvite: return invite(l, p, msg.id);
-    case MsgAcceptInvite: return accept(l, p, msg.id);
-    case MsgDropCoin: return dropCoin(l, p, msg.column);
+    case MsgAcceptInvite: return accept(l, p, msg.id, now);
+    case MsgDropCoin: return dropCoin(l, p, msg.column, now);
     }
 }
 
@@ -272,6 +309,45 @@ void lobbyClearOutput(Lobby* l) {
 size_t lobbyPlayerNameMessage(const Lobby* l, PlayerId id, uint8_t* out) {
     auto it = l->players.find(id);
     return it == l->players.end() ? 0 : encodeNameOf(out, it->second);
+}
+
+void lobbyEndOverdueMatches(Lobby* l, double now) {
+    std::vector<LobbyDeadline>& heap = l->deadlines;
+    // Switched off since: no match may end by a clock it was not given.
+    if (l->limits.moveSeconds <= 0) return heap.clear();
+    while (!heap.empty() && heap.front().due <= now) {
+        std::pop_heap(heap.begin(), heap.end(), dueLater);
+        const LobbyDeadline due = heap.back();
+        heap.pop_back();
+        auto it = l->matches.find(due.red);
+        if (it == l->matches.end() || it->second.serial != due.serial) continue;  // that match has ended
+        LobbyMatch& match = it->second;
+        if (match.turnStarted + l->limits.moveSeconds > now) pushDeadline(l, match);  // a move came in time
+        else endOnTime(l, &match);
+    }
+}
+
+double lobbyDeadlineWait(const Lobby* l, double now) {
+    if (l->deadlines.empty()) return std::numeric_limits<double>::infinity();
+    return std::max(0.0, l->deadlines.front().due - now);
+}
+
+// The move clock's part of lobbyCheck.
+static std::string checkDeadlines(const Lobby* l) {
+    if (l->limits.moveSeconds <= 0) return "";
+    if (!std::is_heap(l->deadlines.begin(), l->deadlines.end(), dueLater)) return "the deadlines out of heap order";
+    std::unordered_map<PlayerId, int> entries;
+    for (const LobbyDeadline& d : l->deadlines) {
+        auto m = l->matches.find(d.red);
+        if (m == l->matches.end() || m->second.serial != d.serial) continue;
+        if (d.due > m->second.turnStarted + l->limits.moveSeconds) return "a deadline later than its turn's";
+        entries[d.red]++;
+    }
+    for (const auto& [red, m] : l->matches) {
+        auto e = entries.find(red);
+        if (e == entries.end() || e->second != 1) return "a match without one deadline entry";
+    }
+    return "";
 }
 
 std::string lobbyCheck(const Lobby* l) {
@@ -308,9 +384,10 @@ std::string lobbyCheck(const Lobby* l) {
     if (busy != 2 * l->matches.size()) return "matches and busy players do not add up";
     for (const auto& [red, m] : l->matches) {
         if (m.red != red || m.red == m.blue) return "a match filed under another id";
+        if (m.serial == 0 || m.serial > l->stats.matchesStarted) return "a match serial never given out";
         int coins = 0;
         for (uint8_t c : m.board.cells) coins += c != CellEmpty;
         if (coins != m.moves || m.blueToMove != (m.moves % 2 == 1)) return "a board out of step with its moves";
     }
-    return "";
+    return checkDeadlines(l);
 }

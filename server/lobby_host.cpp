@@ -524,6 +524,7 @@ bool openLobbyHost(Host* h, const LobbyOptions& o) {
     if (!openEnetHost(h, o, &address)) return false;
     h->lobby.log = printLine;
     h->held.listBound = 2 * (static_cast<size_t>(o.maxPlayers) + o.bots.size());
+    h->lobby.limits.moveSeconds = o.moveSeconds;
     h->admission.log = printLine;
     admissionInit(&h->admission, admissionLimits(o), h->enet->peerCount);
     interceptHost = h;
@@ -533,6 +534,8 @@ bool openLobbyHost(Host* h, const LobbyOptions& o) {
     logLine(printLine, nullptr, "rowdrop-lobby listening on port %u (address %s, at most %d players)", bound.port,
             o.address.empty() ? "any" : o.address.c_str(), o.maxPlayers);
     logAdmissionLimits(h->admission.limits);
+    if (o.moveSeconds) logLine(printLine, nullptr, "move clock: %d s a move", o.moveSeconds);
+    else logLine(printLine, nullptr, "move clock: off");
     addComputerPlayers(h, o);
     return true;
 }
@@ -546,13 +549,15 @@ bool openLobbyHost(Host* h, const LobbyOptions& o) {
 // comes back soon to hand them over as acknowledgements make room. A
 // computer player's answer is due at a known time, or, once its pause is
 // over, whenever its thinking thread is done: the wait ends then, or soon
-// enough to look.
+// enough to look. So does the wait when the move clock's next deadline
+// falls due, rounded up to the millisecond, so that it is never early.
 void waitForRound(Host* h) {
     const double wait = h->roundStarted + LobbyRoundSeconds - secondsNow();
     if (wait > 0) usleep(static_cast<useconds_t>(wait * 1e6));
-    const double botWait = lobbyBotsWait(&h->bots, secondsNow());
+    const double now = secondsNow();
+    const double dueWait = std::min(lobbyBotsWait(&h->bots, now), lobbyDeadlineWait(&h->lobby, now));
     int waitMs = h->holding ? 1 : 100;
-    if (botWait < waitMs / 1000.0) waitMs = static_cast<int>(std::ceil(botWait * 1000));
+    if (dueWait < waitMs / 1000.0) waitMs = static_cast<int>(std::ceil(dueWait * 1000));
     enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
     enet_socket_wait(h->enet->socket, &condition, static_cast<enet_uint32>(waitMs));
 }
@@ -565,7 +570,7 @@ void reportNetworkError(Host* h) {
 }
 
 // One round of the loop: the events that came, the computer players' moves,
-// then the way out.
+// the matches whose player to move ran out of time, then the way out.
 void serveRound(Host* h) {
     waitForRound(h);
     const double started = h->roundStarted = secondsNow();
@@ -589,6 +594,7 @@ void serveRound(Host* h) {
         behind = h->enet->totalReceivedPackets - received >= 256;
     }
     runLobbyBots(&h->bots, &h->lobby, secondsNow());
+    lobbyEndOverdueMatches(&h->lobby, secondsNow());
     deliverLobbyOutput(h);
     const double read = secondsNow();
     h->holding = releaseHeldMessages(h, !behind);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 constexpr long LobbyPortMax = std::numeric_limits<uint16_t>::max();
 
@@ -27,6 +28,10 @@ static const char UsageFormat[] =
     "  --bot-delay MS    the computer players' pause before they accept an\n"
     "                    invitation and before each move, 0 to %d milliseconds\n"
     "                    (default %d)\n"
+    "  --move-time SECONDS\n"
+    "                    how long the player to move may take over one move, 0\n"
+    "                    to %d seconds (default %d; 0: no limit); the player who\n"
+    "                    takes longer loses the match\n"
     "  --help            show this text\n"
     "\n"
     "Connection requests over a limit are dropped unanswered. At most a quarter\n"
@@ -54,10 +59,11 @@ static std::string levelList() {
 
 std::string lobbyUsage() {
     const std::string levels = levelList();
-    char text[sizeof UsageFormat + 12 * 16 + 64];  // room for twelve numbers and the levels in place of their %
+    char text[sizeof UsageFormat + 14 * 16 + 64];  // room for fourteen numbers and the levels in place of their %
     snprintf(text, sizeof text, UsageFormat, LobbyPort, LobbyMaxPeers, LobbyDefaultMaxPlayers, LobbyMaxPeers,
              AdmissionDefaultMaxPerAddress, LobbyMaxConnectRate, AdmissionDefaultConnectRate, levels.c_str(),
-             LobbyMaxBots, LobbyMaxBotDelayMs, LobbyDefaultBotDelayMs, AdmissionHandshakeSeconds);
+             LobbyMaxBots, LobbyMaxBotDelayMs, LobbyDefaultBotDelayMs, LobbyMaxMoveSeconds, LobbyDefaultMoveSeconds,
+             AdmissionHandshakeSeconds);
     return text;
 }
 
@@ -82,6 +88,7 @@ static const NumberOption NumberOptions[] = {
     {"--max-per-address", 0, LobbyMaxPeers},
     {"--connect-rate", 0, LobbyMaxConnectRate},
     {"--bot-delay", 0, LobbyMaxBotDelayMs},
+    {"--move-time", 0, LobbyMaxMoveSeconds},
 };
 
 // The levels of a --bots list, in order.
@@ -111,7 +118,8 @@ static bool readLevels(const std::string& list, std::vector<ComputerLevel>* leve
     return true;
 }
 
-bool parseLobbyOptions(int argc, char** argv, LobbyOptions* o, std::string* error) {
+// Reads the command line into o, which may be left half-written on an error.
+static bool readOptions(int argc, char** argv, LobbyOptions* o, std::string* error) {
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i], value;
         const size_t eq = arg.find('=');
@@ -158,7 +166,17 @@ bool parseLobbyOptions(int argc, char** argv, LobbyOptions* o, std::string* erro
         else if (arg == "--max-players") o->maxPlayers = static_cast<int>(n);
         else if (arg == "--max-per-address") o->maxPerAddress = static_cast<int>(n);
         else if (arg == "--bot-delay") o->botDelayMs = static_cast<int>(n);
+        else if (arg == "--move-time") o->moveSeconds = static_cast<int>(n);
         else o->connectRate = static_cast<int>(n);
     }
+    return true;
+}
+
+bool parseLobbyOptions(int argc, char** argv, LobbyOptions* o, std::string* error) {
+    // Into a copy, so that a refused command line changes nothing: a value
+    // read before the error, or a list refused after it was read, stays out.
+    LobbyOptions read = *o;
+    if (!readOptions(argc, argv, &read, error)) return false;
+    *o = std::move(read);
     return true;
 }

@@ -1,6 +1,7 @@
 // Arbitrary bytes as rowdrop-lobby's command line (arguments split at each
 // zero byte): the parser either accepts and leaves every value in range, or
-// refuses with a message, and reads nothing past an argument's end.
+// refuses with a message and leaves the record as it was, and reads nothing
+// past an argument's end.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (ComputerLevel level : options.bots)
         if (level >= ComputerLevelCount) abort();
     if (options.botDelayMs < 0 || options.botDelayMs > LobbyMaxBotDelayMs) abort();
+    if (options.moveSeconds < 0 || options.moveSeconds > LobbyMaxMoveSeconds) abort();
+    const LobbyOptions defaults;
+    if (!accepted && (options.port != defaults.port || options.address != defaults.address ||
+                      options.maxPlayers != defaults.maxPlayers || options.maxPerAddress != defaults.maxPerAddress ||
+                      options.connectRate != defaults.connectRate || options.bots != defaults.bots ||
+                      options.botDelayMs != defaults.botDelayMs || options.moveSeconds != defaults.moveSeconds ||
+                      options.help != defaults.help))
+        abort();
     if (lobbyUsage().find("Usage: rowdrop-lobby") != 0) abort();
     for (char* arg : argv) free(arg);
     return 0;

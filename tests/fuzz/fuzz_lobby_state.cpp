@@ -1,9 +1,11 @@
 // Several peers, and now and then a computer player, sending random messages to
-// the lobby's state machine: no crash, no leak, its invariants hold after every
-// event, and no client is told anything it could not make sense of (an id
-// before its join, a coin outside a match or off the lowest free row), also
-// when its connection has no room and its outbox holds its messages for a
-// while; once everything held is let through, every client's list is the
+// the lobby's state machine while time passes and the move clock ends the
+// matches of players who stop: no crash, no leak, its invariants hold after
+// every event, no match outlives its deadline nor does the host's wait for the
+// clock pass one, and no client is told anything it could not make sense of
+// (an id before its join, a coin outside a match or off the lowest free row),
+// also when its connection has no room and its outbox holds its messages for
+// a while; once everything held is let through, every client's list is the
 // lobby's.
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +25,16 @@ void check(const LobbyDriver& d) {
         fprintf(stderr, "lobby fault: %s%s\n", why.c_str(), d.fault.c_str());
         abort();
     }
+    // Time passes only in steps that run the clock, so between events no
+    // match is past its deadline.
+    const double wait = lobbyDeadlineWait(&d.lobby, d.now);
+    for (const auto& [red, match] : d.lobby.matches) {
+        const double deadline = match.turnStarted + d.lobby.limits.moveSeconds;
+        if (deadline <= d.now || wait > deadline - d.now) {
+            fprintf(stderr, "lobby fault: match #%u past its deadline, or the wait for the clock past it\n", red);
+            abort();
+        }
+    }
 }
 
 }  // namespace
@@ -35,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     d.lobby.limits.nameCost = 3;
     d.lobby.limits.floodDebt = 24;
     d.lobby.limits.maxOpenInvites = 3;
+    // A move clock that a few steps of time run out.
+    d.lobby.limits.moveSeconds = 3;
     d.log.reserve(64);
     FuzzInput in{data, size};
     std::vector<PlayerId> ids;  // every id given out, gone or not
@@ -81,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 else d.release(who, b >> 1);
             } else {
                 d.now += in.byte() * 0.05;
+                d.runClock();
             }
         }
         d.log.clear();

@@ -1,8 +1,8 @@
 // The lobby's computer players driven with the state machine (no
 // networking, lobby time passed in, real thinking threads): their ids and
 // announcements, the pause before they accept and move, whole matches
-// refereed like anyone's, and opponents who leave while they think. Built
-// for ThreadSanitizer too.
+// refereed like anyone's, opponents who leave while they think, and the move
+// clock on either side. Built for ThreadSanitizer too.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -42,10 +42,11 @@ protected:
         for (const auto& b : bots.bots) d.computers.insert(b->id);
         d.deliver();
     }
-    // One round of the server's loop for the computer players, at d.now.
+    // One round of the server's loop for the computer players and the move
+    // clock, at d.now.
     void run() {
         runLobbyBots(&bots, &d.lobby, d.now);
-        d.deliver();
+        d.runClock();
     }
     // Runs rounds at d.now, letting real time pass for the thinking, until
     // id has been sent something (bounded: the slowest level's thinking has
@@ -269,6 +270,60 @@ TEST_F(LobbyBotsTest, OpponentLeavingWhileItThinksIsSafe) {
     d.take(next);
     ASSERT_TRUE(runUntilHeard(next));
     EXPECT_EQ(d.take(next).size(), 2u);
+}
+
+TEST_F(LobbyBotsTest, TheMoveClockHoldsForComputerMatchesAsForAnyone) {
+    d.lobby.limits.moveSeconds = 2;
+    add({ComputerEasy, ComputerPerfect}, 0.5);
+    const PlayerId human = d.connect(), watcher = d.connect();
+    std::mt19937 rng(7);
+    // Within its time a computer player plays whole matches as ever: it
+    // moves long before the clock runs out.
+    d.take(human);
+    startMatch(human, 1);
+    EXPECT_NE(playToEnd(human, 1, &rng), ResultAbandoned);
+    EXPECT_EQ(d.lobby.stats.outOfTime, 0u);
+
+    // The human stops moving: it loses, and the computer, told the match was
+    // abandoned, is free and accepts again.
+    d.take(human);
+    startMatch(human, 1);
+    d.now += 2;
+    run();
+    EXPECT_EQ(hexAll(d.take(human)), (V{End(ResultBlueWins), S(1, false)}));
+    EXPECT_FALSE(bots.bots[0]->inMatch);
+    EXPECT_TRUE(logged("match #" + std::to_string(human) + " vs #1 ends after 0 moves: red ran out of time (2 s)"));
+    startMatch(human, 1);
+    d.send(human, drop(0));
+    d.take(human);
+    d.now += bots.delay;
+    ASSERT_TRUE(runUntilHeard(human));
+    EXPECT_EQ(hexAll(d.take(human)).back(), Turn(false));
+
+    // The human leaves that one to the clock too. A computer whose pause is
+    // longer than the move time runs out itself, its thinking dropped; the
+    // human hears the match was abandoned.
+    d.now += 10;
+    run();
+    EXPECT_EQ(hexAll(d.take(human)), (V{End(ResultBlueWins), S(1, false)}));
+    bots.delay = 3;
+    startMatch(human, 2);
+    d.send(human, drop(3));
+    d.take(human);
+    d.take(watcher);
+    EXPECT_TRUE(bots.bots[1]->thinking);
+    d.now += 2;
+    run();
+    EXPECT_EQ(hexAll(d.take(human)), (V{End(ResultAbandoned), S(2, false)}));
+    EXPECT_EQ(hexAll(d.take(watcher)), (V{S(human, false), S(2, false)}));
+    EXPECT_FALSE(bots.bots[1]->thinking);
+    EXPECT_TRUE(logged("match #" + std::to_string(human) + " vs #2 ends after 1 moves: blue ran out of time (2 s)"));
+    const uint64_t moves = bots.stats.moves;
+    d.now += 3;
+    run();
+    EXPECT_EQ(bots.stats.moves, moves) << "nothing played after the end";
+    EXPECT_FALSE(logged("ignored from #2"));
+    EXPECT_EQ(d.lobby.stats.outOfTime, 3u);
 }
 
 }  // namespace

@@ -37,6 +37,11 @@ void LobbyDriver::disconnect(PlayerId id) {
     deliver();
 }
 
+void LobbyDriver::runClock() {
+    lobbyEndOverdueMatches(&lobby, now);
+    deliver();
+}
+
 std::vector<Bytes> LobbyDriver::take(PlayerId id) {
     std::vector<Bytes> got;
     auto it = clients.find(id);

@@ -62,6 +62,9 @@ struct LobbyDriver {
     // A message from a client or a computer player.
     void send(PlayerId id, const Bytes& bytes);
     void disconnect(PlayerId id);
+    // Runs the move clock at now, as the host does every round: the matches
+    // whose player to move ran out of time end.
+    void runClock();
     // Takes the messages delivered to id so far.
     std::vector<Bytes> take(PlayerId id);
     // Delivers what the lobby put out since, after a test drove it directly.

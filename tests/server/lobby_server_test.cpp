@@ -1,7 +1,7 @@
 // The real rowdrop-lobby process on a loopback port, with real ENet clients:
 // announcements, names, invitations, whole matches to every end, rules that
-// ignore bad moves, leaving mid-match, floods, channels, signals, options,
-// and whole matches against its computer players.
+// ignore bad moves, leaving mid-match, the move clock, floods, channels,
+// signals, options, and whole matches against its computer players.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -215,6 +215,63 @@ TEST_F(LobbyServerTest, OpponentLeavingMidMatchAbandonsIt) {
     startMatch(watcher, ids[2], blue, ids[1]);
 }
 
+// A player who stops moving in a lobby with a 2-second move clock.
+class MoveClockTest : public LobbyServerTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.start({"--move-time", "2"})) << server.log() << server.child.err(); }
+};
+
+struct StopCase {
+    const char* what;
+    std::vector<int> columns;  // played before the player to move stops
+};
+
+TEST_F(MoveClockTest, APlayerWhoStopsMovingLosesAndBothAreFree) {
+    TestClient red, blue, watcher;
+    const std::vector<PlayerId> ids = join({&red, &blue, &watcher});
+    EXPECT_TRUE(server.waitForLog("move clock: 2 s a move"));
+    const StopCase cases[] = {
+        {"red never makes its first move", {}},
+        {"blue stops after a move each", {3, 3, 4}},
+    };
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        startMatch(red, ids[0], blue, ids[1]);
+        EXPECT_EQ(nextMessages(watcher, 2), (V{S(ids[0], true), S(ids[1], true)}));
+        int heights[BoardColumns] = {};
+        for (size_t i = 0; i < c.columns.size(); i++) {
+            const bool blueMoves = i % 2;
+            (blueMoves ? blue : red).send(drop(c.columns[i]));
+            const V expected = {Coin(c.columns[i], heights[c.columns[i]]++, blueMoves), Turn(!blueMoves)};
+            ASSERT_EQ(nextMessages(red, 2), expected);
+            ASSERT_EQ(nextMessages(blue, 2), expected);
+        }
+        const bool blueLate = c.columns.size() % 2;
+        TestClient& late = blueLate ? blue : red;
+        TestClient& waited = blueLate ? red : blue;
+        const PlayerId lateId = blueLate ? ids[1] : ids[0], waitedId = blueLate ? ids[0] : ids[1];
+        const double stopped = secondsNow();
+        // The one who waited is told the other abandoned the match, the slow
+        // one that the other side won; everyone hears both are free.
+        EXPECT_EQ(nextMessages(waited, 2), (V{End(ResultAbandoned), S(lateId, false)}));
+        EXPECT_GT(secondsNow() - stopped, 1.0) << "ended long before the move time";
+        EXPECT_EQ(nextMessages(late, 2), (V{End(blueLate ? ResultRedWins : ResultBlueWins), S(waitedId, false)}));
+        EXPECT_EQ(nextMessages(watcher, 2), (V{S(ids[0], false), S(ids[1], false)}));
+        const std::string line = "match #" + std::to_string(ids[0]) + " vs #" + std::to_string(ids[1]) +
+                                 " ends after " + std::to_string(c.columns.size()) +
+                                 " moves: " + (blueLate ? "blue" : "red") + " ran out of time (2 s)";
+        EXPECT_TRUE(server.waitForLog(line)) << server.log();
+        EXPECT_TRUE(red.connected());
+        EXPECT_TRUE(blue.connected());
+    }
+    // Free: the watcher and the slow one play a match, in time, to its end.
+    startMatch(watcher, ids[2], blue, ids[1]);
+    EXPECT_EQ(nextMessages(red, 2), (V{S(ids[2], true), S(ids[1], true)}));
+    playToEnd(watcher, blue, ids[2], ids[1], {0, 1, 0, 1, 0, 1, 0}, ResultRedWins);
+    EXPECT_EQ(nextMessages(red, 2), (V{S(ids[2], false), S(ids[1], false)}));
+    EXPECT_EQ(red.pending() + blue.pending() + watcher.pending(), 0u);
+}
+
 TEST_F(LobbyServerTest, SecondInviteWhileBusyIsIgnored) {
     TestClient a, b, c;
     const std::vector<PlayerId> ids = join({&a, &b, &c});
@@ -327,6 +384,10 @@ const char* const UsageText =
     "  --bot-delay MS    the computer players' pause before they accept an\n"
     "                    invitation and before each move, 0 to 10000 milliseconds\n"
     "                    (default 500)\n"
+    "  --move-time SECONDS\n"
+    "                    how long the player to move may take over one move, 0\n"
+    "                    to 3600 seconds (default 180; 0: no limit); the player who\n"
+    "                    takes longer loses the match\n"
     "  --help            show this text\n"
     "\n"
     "Connection requests over a limit are dropped unanswered. At most a quarter\n"
@@ -374,6 +435,11 @@ TEST(LobbyServerOptions, HelpBadOptionsAndBusyPort) {
         {{"--bot-delay", "-1"}, "--bot-delay takes a number from 0 to 10000, not \"-1\""},
         {{"--bot-delay=10001"}, "--bot-delay takes a number from 0 to 10000, not \"10001\""},
         {{"--bot-delay", "0.5"}, "--bot-delay takes a number from 0 to 10000, not \"0.5\""},
+        {{"--move-time", "3601"}, "--move-time takes a number from 0 to 3600, not \"3601\""},
+        {{"--move-time=-5"}, "--move-time takes a number from 0 to 3600, not \"-5\""},
+        {{"--move-time", "2.5"}, "--move-time takes a number from 0 to 3600, not \"2.5\""},
+        {{"--move-time=3m"}, "--move-time takes a number from 0 to 3600, not \"3m\""},
+        {{"--move-time"}, "--move-time needs a value"},
     };
     for (const BadCommandLine& c : bad) {
         std::vector<std::string> argv = {lobbyServerPath()};

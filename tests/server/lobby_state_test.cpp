@@ -1,8 +1,9 @@
 // The lobby's rules, driven directly (no networking, time passed in): who
 // hears of whom and in which order, names, invitations, matches refereed to
-// every end, and the message-rate budget.
+// every end, the move clock, and the message-rate budget.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,190 @@ TEST_F(LobbyState, LeavingMidMatchAbandonsIt) {
     // The one who stayed can play again at once.
     const PlayerId next = d.connect();
     startMatch(next, blue);
+}
+
+struct OutOfTimeCase {
+    const char* what;
+    std::vector<int> columns;  // played in time before the player to move stops
+    bool blueLate;             // who then runs out of time
+};
+
+TEST_F(LobbyState, ThePlayerToMoveWhoRunsOutOfTimeLosesTheMatch) {
+    d.lobby.limits.moveSeconds = 30;
+    const PlayerId red = d.connect(), blue = d.connect(), watcher = d.connect();
+    const OutOfTimeCase cases[] = {
+        {"red's first move", {}, false},
+        {"blue's first move", {3}, true},
+        {"a later move of red's", {3, 4, 3, 4}, false},
+        {"a later move of blue's", {0, 6, 1, 5, 2}, true},
+    };
+    for (const OutOfTimeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        d.now += 100;
+        startMatch(red, blue);
+        play(red, blue, c.columns);
+        clearAll();
+        const double turnStarted = d.now;
+        // The host may sleep until the clock's next look, never past the
+        // deadline.
+        EXPECT_LE(lobbyDeadlineWait(&d.lobby, d.now), 30);
+        d.now = turnStarted + 29.999;
+        d.runClock();
+        EXPECT_EQ(hexAll(d.take(watcher)), V{});
+        EXPECT_EQ(d.lobby.matches.size(), 1u);
+        d.now = turnStarted + 30;
+        d.runClock();
+        const PlayerId late = c.blueLate ? blue : red, waited = c.blueLate ? red : blue;
+        // The one who waited hears what it hears of a player who leaves; the
+        // slow one, still there, hears that it lost. Both are free again.
+        EXPECT_EQ(hexAll(d.take(late)), (V{End(c.blueLate ? ResultRedWins : ResultBlueWins), S(waited, false)}));
+        EXPECT_EQ(hexAll(d.take(waited)), (V{End(ResultAbandoned), S(late, false)}));
+        EXPECT_EQ(hexAll(d.take(watcher)), (V{S(red, false), S(blue, false)}));
+        EXPECT_EQ(d.lobby.matches.size(), 0u);
+        const std::string line = "match #" + std::to_string(red) + " vs #" + std::to_string(blue) + " ends after " +
+                                 std::to_string(c.columns.size()) + " moves: " + (c.blueLate ? "blue" : "red") +
+                                 " ran out of time (30 s)";
+        EXPECT_TRUE(logged(line)) << line;
+        // Nothing is left for the clock to do.
+        d.now += 1000;
+        d.runClock();
+        EXPECT_EQ(hexAll(d.take(watcher)), V{});
+        EXPECT_TRUE(std::isinf(lobbyDeadlineWait(&d.lobby, d.now)));
+    }
+    EXPECT_EQ(d.lobby.stats.outOfTime, std::size(cases));
+    EXPECT_EQ(d.lobby.stats.matchesEnded, std::size(cases));
+    // The one who ran out can play again at once.
+    startMatch(red, blue);
+}
+
+TEST_F(LobbyState, AMoveJustInTimeStartsTheNextPlayersClock) {
+    // Times in quarters of a second, which sums of doubles hold exactly.
+    d.lobby.limits.moveSeconds = 30;
+    const PlayerId red = d.connect(), blue = d.connect();
+    startMatch(red, blue);
+    d.now = 29.75;
+    d.runClock();
+    d.send(red, drop(3));
+    d.now = 30;  // red's deadline, long after its move
+    d.runClock();
+    d.now = 59.5;
+    d.runClock();
+    d.send(blue, drop(3));
+    d.now = 89.25;
+    d.runClock();
+    ASSERT_EQ(d.lobby.matches.size(), 1u);
+    EXPECT_EQ(hexAll(d.take(red)), (V{Coin(3, 0, false), Turn(true), Coin(3, 1, true), Turn(false)}));
+    // A move made at its deadline is too late: the match ended first.
+    d.now = 89.5;
+    d.send(red, drop(4));
+    EXPECT_EQ(hexAll(d.take(red)), (V{End(ResultBlueWins), S(blue, false)}));
+    EXPECT_EQ(hexAll(d.take(blue)),
+              (V{Coin(3, 0, false), Turn(true), Coin(3, 1, true), Turn(false), End(ResultAbandoned), S(red, false)}));
+    EXPECT_TRUE(logged("ends after 2 moves: red ran out of time"));
+    EXPECT_TRUE(logged("ignored from #1: drop outside a match"));
+}
+
+TEST_F(LobbyState, MovesCostTheClockNothingAndMatchesRunOutInOrder) {
+    d.lobby.limits.moveSeconds = 10;
+    std::vector<PlayerId> ids;
+    for (int i = 0; i < 8; i++) ids.push_back(d.connect());
+    // Four matches, started a second apart.
+    for (int i = 0; i < 4; i++) {
+        d.now = i;
+        startMatch(ids[2 * i], ids[2 * i + 1]);
+    }
+    EXPECT_EQ(d.lobby.deadlines.size(), 4u);
+    // The first match plays a drawn game, a move every 100 ms: its clock
+    // entry stays the one it had.
+    d.now = 3.5;
+    play(ids[0], ids[1], drawnGameColumns());
+    EXPECT_EQ(d.lobby.deadlines.size(), 4u);
+    EXPECT_EQ(d.lobby.stats.matchesEnded, 1u);
+    // The second match keeps moving in time, the other two stop: they run
+    // out at 12 and 13, in that order, and the second's entry is put back
+    // at its current turn's deadline.
+    d.now = 10.5;
+    d.send(ids[2], drop(0));
+    d.now = 13;
+    d.runClock();
+    EXPECT_EQ(d.lobby.stats.outOfTime, 2u);
+    const std::string third = "match #" + std::to_string(ids[4]) + " vs #" + std::to_string(ids[5]);
+    const std::string fourth = "match #" + std::to_string(ids[6]) + " vs #" + std::to_string(ids[7]);
+    size_t thirdAt = d.log.size(), fourthAt = d.log.size();
+    for (size_t i = 0; i < d.log.size(); i++) {
+        if (d.log[i].find(third + " ends after 0 moves: red ran out") == 0) thirdAt = i;
+        if (d.log[i].find(fourth + " ends after 0 moves: red ran out") == 0) fourthAt = i;
+    }
+    EXPECT_LT(thirdAt, fourthAt);
+    EXPECT_LT(fourthAt, d.log.size());
+    ASSERT_EQ(d.lobby.deadlines.size(), 1u);
+    EXPECT_DOUBLE_EQ(d.lobby.deadlines[0].due, 20.5);
+    EXPECT_DOUBLE_EQ(lobbyDeadlineWait(&d.lobby, d.now), 7.5);
+    d.now = 20.5;
+    d.runClock();
+    EXPECT_EQ(d.lobby.stats.outOfTime, 3u);
+    EXPECT_TRUE(logged("ends after 1 moves: blue ran out of time (10 s)"));
+    EXPECT_TRUE(d.lobby.deadlines.empty());
+}
+
+TEST_F(LobbyState, MoveTimeZeroNeverEndsAMatch) {
+    d.lobby.limits.moveSeconds = 0;
+    const PlayerId red = d.connect(), blue = d.connect();
+    startMatch(red, blue);
+    EXPECT_TRUE(std::isinf(lobbyDeadlineWait(&d.lobby, d.now)));
+    d.now += 1e7;
+    d.runClock();
+    play(red, blue, {0, 1});
+    d.now += 1e7;
+    d.runClock();
+    ASSERT_EQ(d.lobby.matches.size(), 1u);
+    play(red, blue, {0, 1, 0, 1, 0});
+    EXPECT_EQ(hexAll(d.take(red)).back(), S(blue, false));
+    EXPECT_EQ(d.lobby.stats.outOfTime, 0u);
+    EXPECT_TRUE(logged("ends after 7 moves: " + std::string(lobbyResultText(ResultRedWins))));
+}
+
+struct LeaveAtDeadlineCase {
+    const char* what;
+    bool redLeaves;      // red, whose time runs out; else blue, who waits
+    bool clockFirst;     // the host's look at the clock comes before the departure
+    LobbyResult stayer;  // the result the one who stays hears
+    bool freedFirst;     // it hears the other is free before it hears that it left
+    const char* log;     // how the match ended
+};
+
+TEST_F(LobbyState, LeavingAsTheTimeRunsOutEndsTheMatchOnce) {
+    d.lobby.limits.moveSeconds = 5;
+    const PlayerId watcher = d.connect();
+    const LeaveAtDeadlineCase cases[] = {
+        {"the slow one leaves, then the clock", true, false, ResultAbandoned, false, "red left"},
+        {"the clock, then the slow one leaves", true, true, ResultAbandoned, true, "red ran out of time"},
+        {"the one who waits leaves, then the clock", false, false, ResultAbandoned, false, "blue left"},
+        {"the clock, then the one who waits leaves", false, true, ResultBlueWins, true, "red ran out of time"},
+    };
+    for (const LeaveAtDeadlineCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlayerId red = d.connect(), blue = d.connect();
+        d.now += 100;
+        startMatch(red, blue);
+        d.log.clear();
+        const uint64_t ended = d.lobby.stats.matchesEnded;
+        // Red's time runs out at the moment one of them leaves.
+        d.now += 5;
+        const PlayerId gone = c.redLeaves ? red : blue, stays = c.redLeaves ? blue : red;
+        if (c.clockFirst) d.runClock();
+        d.disconnect(gone);
+        if (!c.clockFirst) d.runClock();
+        V expected = {End(c.stayer)};
+        if (c.freedFirst) expected.push_back(S(gone, false));
+        expected.push_back(L(gone));
+        EXPECT_EQ(hexAll(d.take(stays)), expected);
+        EXPECT_EQ(d.lobby.stats.matchesEnded, ended + 1);
+        EXPECT_EQ(d.lobby.matches.size(), 0u);
+        EXPECT_TRUE(logged(c.log));
+        d.take(watcher);
+        d.disconnect(stays);
+    }
 }
 
 TEST_F(LobbyState, MalformedMessagesAreIgnoredAndLogged) {
