@@ -107,6 +107,30 @@ void removeEntry(Outbox* b, uint32_t e) {
     }
 }
 
+// Packs the list's entries, in order, into room for about as many as it
+// holds, once it holds a quarter of its slots or fewer: a newcomer's welcome
+// takes an entry for every player present, and under constant churn a
+// queue is seldom empty long enough to give its room back whole. Only
+// where no entry's slot is held by a caller.
+void packEntries(Outbox* b) {
+    if (b->entries.size() <= KeptEntries || 4 * b->listCount > b->entries.size()) return;
+    std::vector<OutboxEntry> packed;
+    packed.reserve(std::max(b->listCount, KeptEntries));
+    for (uint32_t e = b->first; e != OutboxNone; e = b->entries[e].next) {
+        const uint32_t at = static_cast<uint32_t>(packed.size());
+        packed.push_back(OutboxEntry{
+            .subject = b->entries[e].subject, .prev = at ? at - 1 : OutboxNone, .news = b->entries[e].news});
+        if (at) packed[at - 1].next = at;
+    }
+    b->entries.swap(packed);
+    b->first = 0;
+    b->last = static_cast<uint32_t>(b->listCount - 1);
+    b->freeSlot = OutboxNone;
+    b->index.assign(std::max<size_t>(16, std::bit_ceil(2 * b->listCount)), 0);
+    b->index.shrink_to_fit();
+    for (uint32_t e = 0; e < b->listCount; e++) indexPut(b, e);
+}
+
 // The entry's next news to send: its join first, its leaving last, its name
 // and status in between in the order of their latest change.
 uint8_t nextNews(uint8_t news) {
@@ -266,5 +290,8 @@ void outboxTake(Outbox* b) {
     if (b->first == OutboxNone) return;
     OutboxEntry& x = b->entries[b->first];
     x.news &= static_cast<uint8_t>(~nextNews(x.news));
-    if (!(x.news & PendingNews)) removeEntry(b, b->first);
+    if (!(x.news & PendingNews)) {
+        removeEntry(b, b->first);
+        if (b->listCount) packEntries(b);
+    }
 }

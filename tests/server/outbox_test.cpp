@@ -352,15 +352,21 @@ TEST(OutboxRules, RandomChurnKeepsTheBoundAndEndsWithTheLobbysList) {
     }
 }
 
+// A lobby of players whose budgets allow any churn: their ids.
+std::vector<PlayerId> crowd(LobbyDriver& d, int players) {
+    d.lobby.limits.budgetPerSecond = 1000;
+    d.lobby.limits.budgetBurst = 1000;
+    std::vector<PlayerId> present;
+    for (int i = 0; i < players; i++) present.push_back(d.connect());
+    return present;
+}
+
 // A client that knew everyone and then takes nothing while the others churn:
 // its outbox never holds more than one entry per player present and one per
 // player it knew that left, and gets there.
 TEST(OutboxRules, AStalledClientsOutboxStaysWithinItsBound) {
     LobbyDriver d;
-    d.lobby.limits.budgetPerSecond = 1000;
-    d.lobby.limits.budgetBurst = 1000;
-    std::vector<PlayerId> present;
-    for (int i = 0; i < 30; i++) present.push_back(d.connect());
+    std::vector<PlayerId> present = crowd(d, 30);
     const PlayerId stalled = d.connect();
     d.setRoom(stalled, RoomNone);
     std::mt19937 rng(7);
@@ -386,6 +392,29 @@ TEST(OutboxRules, AStalledClientsOutboxStaysWithinItsBound) {
     EXPECT_GT(longest, 50u) << "the players it knew left, as many came";
     d.release(stalled);
     EXPECT_EQ(d.listFault(stalled), "");
+    EXPECT_EQ(d.fault, "");
+}
+
+// A newcomer's welcome to a big lobby takes an entry for every player; as it
+// goes, the outbox packs what is left into smaller room, keeping its order,
+// and news arriving meanwhile finds its entries.
+TEST(OutboxRules, AWelcomeGoneGivesItsRoomBackWhileNewsStillWaits) {
+    LobbyDriver d;
+    std::vector<PlayerId> present = crowd(d, 300);
+    const PlayerId late = d.connect(RoomNone);
+    const Outbox& box = d.clients.at(late).outbox;
+    EXPECT_EQ(box.listCount, 300u);
+    const size_t slots = box.entries.capacity();
+    for (int step = 0; step < 12; step++) {
+        d.release(late, 72);
+        d.send(present[250 - static_cast<size_t>(step) * 10], setName("s"));
+        d.disconnect(present[static_cast<size_t>(step) * 3]);
+        d.connect();
+        EXPECT_EQ(d.fault, "") << "step " << step;
+    }
+    EXPECT_LT(box.entries.capacity(), slots / 2);
+    d.release(late);
+    EXPECT_EQ(d.listFault(late), "");
     EXPECT_EQ(d.fault, "");
 }
 
