@@ -1,7 +1,8 @@
 // The real rowdrop-lobby process on a loopback port, with real ENet clients:
 // announcements, names, invitations, whole matches to every end, rules that
 // ignore bad moves, leaving mid-match, the move clock, floods, channels,
-// signals, options, and whole matches against its computer players.
+// signals, options, whole matches against its computer players, and a
+// client that stops reading while hundreds of others churn.
 #include <gtest/gtest.h>
 #include <signal.h>
 
