@@ -4,7 +4,9 @@
 // its partner by invitation and plays whole matches, again and again, with a
 // think time before each move. Reports clients held, matches per second,
 // the latency from MsgDropCoin sent to its MsgCoinPlaced received, and the
-// server's CPU and memory read from /proc.
+// server's CPU and memory read from /proc, the messages the clients received
+// a second, and the longest queue the server held for one client (from its
+// stop line, when it has one).
 //
 // With --computers K the server also runs K Perfect computer players, and K
 // more clients play them, each its own, match after match with the same
@@ -14,7 +16,8 @@
 //
 //   lobby_load [--clients N] [--seconds S] [--warmup S] [--think-ms T]
 //              [--join-rate R] [--per-host K] [--nice N] [--server PATH]
-//              [--limits on|off|none] [--computers K] [--move-time S]
+//              [--limits on|off|none] [--computers K] [--max-players N]
+//              [--move-time S]
 //
 // Every client comes from 127.0.0.1, so the server's per-address limits
 // are raised to let them all in (--limits on, the default: still enforced,
@@ -57,6 +60,7 @@ struct Options {
     std::string server = "build/run/rowdrop-lobby";
     std::string limits = "on";  // the server's per-address limits: on (raised to fit), off, none (not passed)
     int computers = 0;          // Perfect computer players in the server, each played by a client of its own
+    int maxPlayers = 0;         // the server's --max-players (0: room for the clients and a few more)
     std::string moveTime;       // the server's --move-time; empty: not passed
 };
 
@@ -75,6 +79,7 @@ struct Bot {
 
 struct Stats {
     uint64_t matches = 0, moves = 0;
+    uint64_t received = 0;          // messages the clients received
     std::vector<double> latencies;  // seconds
     std::vector<double> answers;    // a computer's coin after its opponent's, seconds
 };
@@ -228,6 +233,7 @@ void service(Load& L, ENetHost* h) {
             b.named = true;
             maybeInvite(b);  // a computer's opponent knows its partner from the start
         } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+            if (L.measuring) L.stats.received++;
             receive(L, b, e.packet->data, e.packet->dataLength);
             enet_packet_destroy(e.packet);
         } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
@@ -264,8 +270,9 @@ void runUntil(Load& L, double deadline) {
 }
 
 struct ProcStats {
-    double cpuSeconds = 0;      // every thread, ended ones included
-    double loopCpuSeconds = 0;  // the main thread's
+    double cpuSeconds = 0;       // every thread, ended ones included
+    double loopCpuSeconds = 0;   // the main thread's
+    double loopWaitSeconds = 0;  // the main thread's time runnable but waiting for a processor
     long rssKb = 0, peakKb = 0;
 };
 
@@ -295,6 +302,13 @@ ProcStats readProc(pid_t pid) {
     // The main thread runs the loop; the computers think on others.
     snprintf(path, sizeof path, "/proc/%d/task/%d/stat", pid, pid);
     s.loopCpuSeconds = statCpu(path);
+    // Time on a processor, then time waiting for one, in nanoseconds.
+    snprintf(path, sizeof path, "/proc/%d/task/%d/schedstat", pid, pid);
+    if (FILE* f = fopen(path, "r")) {
+        unsigned long long ran = 0, waited = 0;
+        if (fscanf(f, "%llu %llu", &ran, &waited) == 2) s.loopWaitSeconds = static_cast<double>(waited) / 1e9;
+        fclose(f);
+    }
     snprintf(path, sizeof path, "/proc/%d/status", pid);
     if (FILE* f = fopen(path, "r")) {
         char line[256];
@@ -315,7 +329,9 @@ double selfCpu() {
 
 // Starts the server on a free loopback port; its log goes to logPath.
 pid_t startServer(const Options& o, const std::string& logPath, uint16_t* port) {
-    const int players = std::min(LobbyMaxPeers, std::max(LobbyDefaultMaxPlayers, o.clients + o.computers + 16));
+    const int players = o.maxPlayers
+                            ? o.maxPlayers
+                            : std::min(LobbyMaxPeers, std::max(LobbyDefaultMaxPlayers, o.clients + o.computers + 16));
     std::vector<std::string> args = {
         o.server, "--port", "0", "--address", "127.0.0.1", "--max-players", std::to_string(players)};
     if (o.limits == "on") {
@@ -359,6 +375,43 @@ pid_t startServer(const Options& o, const std::string& logPath, uint16_t* port) 
     return -1;
 }
 
+// The server's stop line about the messages it held back, as it is.
+void reportHeldMessages(const char* logPath) {
+    FILE* f = fopen(logPath, "r");
+    if (!f) return;
+    char line[512];
+    while (fgets(line, sizeof line, f))
+        for (const char* what : {"held messages: ", "rounds: "})
+            if (const char* at = strstr(line, what)) printf("server: %s", at);
+    fclose(f);
+}
+
+// Datagrams the kernel dropped because a socket's receive buffer was full,
+// from /proc/net/udp: the server's socket (on port server) apart from the
+// driver's own sockets (every other port in ours).
+struct UdpDrops {
+    uint64_t server = 0;  // at the server's socket
+    uint64_t driver = 0;  // at the client hosts' sockets
+};
+
+UdpDrops udpDrops(uint16_t server, const std::vector<uint16_t>& ours) {
+    UdpDrops d;
+    FILE* f = fopen("/proc/net/udp", "r");
+    if (!f) return d;
+    char line[512];
+    while (fgets(line, sizeof line, f)) {
+        unsigned port = 0;
+        unsigned long long drops = 0;
+        // "sl: local_address rem_address st tx:rx tr tm->when retrnsmt uid timeout inode ref pointer drops"
+        if (sscanf(line, " %*u: %*x:%x %*x:%*x %*x %*x:%*x %*x:%*x %*x %*u %*u %*u %*u %*x %llu", &port, &drops) != 2)
+            continue;
+        if (port == server) d.server += drops;
+        else if (std::find(ours.begin(), ours.end(), port) != ours.end()) d.driver += drops;
+    }
+    fclose(f);
+    return d;
+}
+
 double loadAverage() {
     double l = 0;
     if (FILE* f = fopen("/proc/loadavg", "r")) {
@@ -375,6 +428,34 @@ double percentile(std::vector<double>& v, double q) {
     return v[k];
 }
 
+// With autogroups on (/proc/sys/kernel/sched_autogroup_enabled), the
+// scheduler shares the processors between sessions first and heeds a
+// process's nice only within its session: a driver and server niced -10
+// still got a session's share of a busy machine (a quarter of a core, three
+// quarters of their time waiting to run). So a raised priority runs them in
+// a session of their own, whose group takes the same nice. Returns the exit
+// code of that session's run, here in the process that started it; -1 in
+// the process that is to do the run.
+int runInSessionOfOwn() {
+    if (getsid(0) == getpid()) return -1;
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        setsid();
+        return -1;
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+void setAutogroupNice(int nice) {
+    if (FILE* f = fopen("/proc/self/autogroup", "w")) {
+        fprintf(f, "%d", nice);
+        if (fclose(f) != 0) perror("lobby_load: the session's scheduling group");
+    }
+}
+
 bool parse(int argc, char** argv, Options* o) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
@@ -389,12 +470,13 @@ bool parse(int argc, char** argv, Options* o) {
         else if (a == "--server") o->server = v;
         else if (a == "--limits") o->limits = v;
         else if (a == "--computers") o->computers = atoi(v);
+        else if (a == "--max-players") o->maxPlayers = atoi(v);
         else if (a == "--move-time") o->moveTime = v;
         else return false;
     }
     return argc % 2 == 1 && o->clients >= 2 && o->clients <= 4000 && o->perHost >= 1 && o->thinkMs > 0 &&
            o->joinRate > 0 && (o->limits == "on" || o->limits == "off" || o->limits == "none") && o->computers >= 0 &&
-           o->computers <= LobbyMaxBots;
+           o->computers <= LobbyMaxBots && o->maxPlayers >= 0 && o->maxPlayers <= LobbyMaxPeers;
 }
 
 }  // namespace
@@ -405,15 +487,19 @@ int main(int argc, char** argv) {
         fprintf(stderr,
                 "usage: lobby_load [--clients N (2-4000)] [--seconds S] [--warmup S] [--think-ms T] "
                 "[--join-rate R] [--per-host K] [--nice N] [--server PATH] [--limits on|off|none] "
-                "[--computers K (0-%d)] [--move-time S]\n",
-                LobbyMaxBots);
+                "[--computers K (0-%d)] [--max-players N (1-%d)] [--move-time S]\n",
+                LobbyMaxBots, LobbyMaxPeers);
         return 2;
     }
     const Options& o = L.o;
     signal(SIGPIPE, SIG_IGN);
     // On a machine shared with other work, a raised priority measures what
     // the server needs rather than what it is left (negative values need root).
-    if (o.nice && setpriority(PRIO_PROCESS, 0, o.nice) != 0) perror("lobby_load: setpriority");
+    if (o.nice) {
+        if (const int code = runInSessionOfOwn(); code >= 0) return code;
+        if (setpriority(PRIO_PROCESS, 0, o.nice) != 0) perror("lobby_load: setpriority");
+        setAutogroupNice(o.nice);
+    }
     if (enet_initialize() != 0) return 1;
     char logPath[] = "/tmp/lobby_load_server_XXXXXX";
     const int logFd = mkstemp(logPath);
@@ -464,12 +550,28 @@ int main(int argc, char** argv) {
     runUntil(L, secondsNow() + o.warmup);
 
     L.measuring = true;
+    const int disconnectsBefore = L.disconnects;
     const ProcStats before = readProc(server);
+    std::vector<uint16_t> ourPorts;
+    for (ENetHost* h : L.hosts) {
+        ENetAddress a{};
+        enet_socket_get_address(h->socket, &a);
+        ourPorts.push_back(a.port);
+    }
+    const UdpDrops dropsBefore = udpDrops(port, ourPorts);
+    // ENet counts the datagrams each host sent and received.
+    for (ENetHost* h : L.hosts) h->totalSentPackets = h->totalReceivedPackets = 0;
     const double selfBefore = selfCpu();
     const double t0 = secondsNow();
     runUntil(L, t0 + o.seconds);
     const double elapsed = secondsNow() - t0;
     const ProcStats after = readProc(server);
+    const UdpDrops dropsAfter = udpDrops(port, ourPorts);
+    double datagramsIn = 0, datagramsOut = 0;
+    for (ENetHost* h : L.hosts) {
+        datagramsIn += h->totalReceivedPackets;
+        datagramsOut += h->totalSentPackets;
+    }
     const double selfAfter = selfCpu();
     L.measuring = false;
 
@@ -479,17 +581,26 @@ int main(int argc, char** argv) {
     const double p50 = percentile(lat, 0.50) * 1000, p99 = percentile(lat, 0.99) * 1000;
     const double serverCpu = (after.cpuSeconds - before.cpuSeconds) / elapsed * 100;
     const double loopCpu = (after.loopCpuSeconds - before.loopCpuSeconds) / elapsed * 100;
+    const double loopWait = (after.loopWaitSeconds - before.loopWaitSeconds) / elapsed * 100;
     const double cpuPerKiloMove =
         L.stats.moves ? (after.cpuSeconds - before.cpuSeconds) * 1000 / static_cast<double>(L.stats.moves) : 0;
     printf(
-        "clients %d, think %.0f ms, limits %s: held %d (all connected after %.1f s, %d disconnects), "
-        "%.1f matches/s, %.0f moves/s, drop->coin p50 %.2f ms p99 %.2f ms, "
-        "server CPU %.1f%% of a core (%.3f s per 1000 moves; its loop's thread %.1f%%), RSS %.1f MB (peak %.1f MB), "
-        "load generator CPU %.1f%%, machine load %.1f\n",
-        o.clients, o.thinkMs, o.limits.c_str(), held, joinedIn, L.disconnects,
-        static_cast<double>(L.stats.matches) / elapsed, static_cast<double>(L.stats.moves) / elapsed, p50, p99,
-        serverCpu, cpuPerKiloMove, loopCpu, after.rssKb / 1024.0, after.peakKb / 1024.0,
-        (selfAfter - selfBefore) / elapsed * 100, loadAverage());
+        "clients %d, think %.0f ms, limits %s: held %d (all connected after %.1f s, %d disconnects, %d of them while "
+        "measuring), "
+        "%.1f matches/s, %.0f moves/s, %.0f messages received/s (datagrams %.0f/s from the server, %.0f/s to it), "
+        "drop->coin p50 %.2f ms p99 %.2f ms, "
+        "server CPU %.1f%% of a core (%.3f s per 1000 moves; its loop's thread %.1f%%, and %.1f%% waiting for a "
+        "processor), RSS %.1f MB (peak %.1f MB), "
+        "load generator CPU %.1f%%, machine load %.1f, datagrams dropped on full buffers %.0f/s at the server, "
+        "%.0f/s at the clients (over the whole run %llu and %llu)\n",
+        o.clients, o.thinkMs, o.limits.c_str(), held, joinedIn, L.disconnects, L.disconnects - disconnectsBefore,
+        static_cast<double>(L.stats.matches) / elapsed, static_cast<double>(L.stats.moves) / elapsed,
+        static_cast<double>(L.stats.received) / elapsed, datagramsIn / elapsed, datagramsOut / elapsed, p50, p99,
+        serverCpu, cpuPerKiloMove, loopCpu, loopWait, after.rssKb / 1024.0, after.peakKb / 1024.0,
+        (selfAfter - selfBefore) / elapsed * 100, loadAverage(),
+        static_cast<double>(dropsAfter.server - dropsBefore.server) / elapsed,
+        static_cast<double>(dropsAfter.driver - dropsBefore.driver) / elapsed,
+        static_cast<unsigned long long>(dropsAfter.server), static_cast<unsigned long long>(dropsAfter.driver));
     if (o.computers) {
         std::vector<double>& a = L.stats.answers;
         const double worst = a.empty() ? 0 : *std::max_element(a.begin(), a.end()) * 1000;
@@ -508,6 +619,7 @@ int main(int argc, char** argv) {
     kill(server, SIGTERM);
     int status = 0;
     waitpid(server, &status, 0);
+    reportHeldMessages(logPath);
     if (!getenv("LOBBY_LOAD_KEEP_LOG")) unlink(logPath);
     else fprintf(stderr, "server log: %s\n", logPath);
     enet_deinitialize();

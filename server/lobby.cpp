@@ -306,6 +306,11 @@ void lobbyClearOutput(Lobby* l) {
     l->outBytes.clear();
 }
 
+size_t lobbyPlayerNameMessage(const Lobby* l, PlayerId id, uint8_t* out) {
+    auto it = l->players.find(id);
+    return it == l->players.end() ? 0 : encodeNameOf(out, it->second);
+}
+
 void lobbyEndOverdueMatches(Lobby* l, double now) {
     std::vector<LobbyDeadline>& heap = l->deadlines;
     // Switched off since: no match may end by a clock it was not given.

@@ -126,6 +126,10 @@ void lobbyReceive(Lobby* lobby, PlayerId id, const uint8_t* data, size_t size, d
 // A player's connection ended; unknown ids are ignored.
 void lobbyDisconnect(Lobby* lobby, PlayerId id);
 void lobbyClearOutput(Lobby* lobby);
+// The MsgPlayerName the lobby sends for that player, with its name as it is
+// now, written to out (room for LobbyMessageMax bytes). Returns its length,
+// 0 when no such player is present.
+size_t lobbyPlayerNameMessage(const Lobby* lobby, PlayerId id, uint8_t* out);
 
 // The move clock. The host calls lobbyEndOverdueMatches every round: it
 // ends each match whose player to move has had the turn for moveSeconds or

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,22 +19,28 @@
 #include "server/datagram.h"
 #include "server/lobby.h"
 #include "server/log_line.h"
+#include "server/outbox.h"
 
 namespace {
 
-// A message held back.
-struct Held {
-    uint8_t length = 0;                   // bytes used
-    uint8_t bytes[LobbyMessageMax] = {};  // the message
-};
-static_assert(LobbyMessageMax <= UINT8_MAX, "a held message's length fits its field");
+static_assert(LobbyMessageMax <= UINT8_MAX, "a held message's length fits the outbox's length byte");
 
-// A connected player's peer and the messages held back for it, in order.
+// A connected player's peer and the messages held back for it.
 struct Link {
     ENetPeer* peer = nullptr;  // its data holds the player's id
-    std::deque<Held> backlog;  // messages waiting for room, oldest first
+    Outbox outbox;             // messages waiting for room: its own first, then the list's news
     uint32_t handedBytes = 0;  // handed to ENet since its last send
     bool touched = false;      // in Host::touched
+    bool listBatch = false;    // the list's news is being handed over, as room allows, until none is held
+    double listBatchAt = -1;   // when the latest batch of the list's news began
+};
+
+// What the outboxes held, for the stop line.
+struct HeldStats {
+    size_t longest = 0;       // the longest outbox of any player so far: own messages and list entries
+    size_t longestOwn = 0;    // of which own messages (list news moved ahead of one included)
+    size_t listBound = 0;     // list entries one outbox can hold at most: twice the players the lobby can hold
+    uint64_t superseded = 0;  // held messages never sent, being out of date before they left
 };
 
 // The connection request let through last, until ENet has given it a peer
@@ -44,6 +49,27 @@ struct Admitted {
     bool waiting = false;      // one is waiting to be looked for
     ENetAddress address = {};  // where it came from
     uint32_t connectId = 0;    // its handshake's id, as ENet keeps it
+};
+
+// Packets of the list's news handed over in the current round, by what they
+// say: the batches that go in one round mostly carry the same news, and share
+// one packet, whose holders ENet counts. The table holds a reference of its
+// own until the round ends, so that a peer dropped meanwhile cannot free a
+// packet it lists.
+struct SharedPackets {
+    static constexpr size_t Slots = 4096;                       // a power of two; half of them are ever used
+    std::vector<uint64_t> keys = std::vector<uint64_t>(Slots);  // what the packet says (0: an empty slot)
+    std::vector<ENetPacket*> packets = std::vector<ENetPacket*>(Slots);
+    std::vector<uint32_t> used;  // the slots taken this round
+};
+
+// Where the loop's time went, for the stop line.
+struct RoundStats {
+    uint64_t rounds = 0;   // rounds served
+    double longest = 0;    // seconds of the longest round
+    double reading = 0;    // seconds spent reading and handling what came (ENet's service and the lobby)
+    double releasing = 0;  // seconds spent handing held messages over
+    double sending = 0;    // seconds spent in ENet's sending
 };
 
 struct Host {
@@ -56,6 +82,10 @@ struct Host {
     std::unordered_map<PlayerId, Link> links;  // every connected player
     std::vector<PlayerId> touched;             // links handed messages since the last send
     std::vector<PlayerId> backlogged;          // links with held messages (may hold stale ids)
+    HeldStats held;                            // what the outboxes held
+    SharedPackets shared;                      // this round's packets of the list's news
+    std::vector<PlayerId> served;              // scratch list of releaseHeldMessages: links whose news went
+    RoundStats roundStats;                     // where the loop's time went
     // Scratch lists of releaseHeldMessages, kept so that their room is
     // reused: a fresh large allocation every round makes malloc consolidate
     // its free lists.
@@ -169,14 +199,17 @@ void dropLink(Host* h, PlayerId id) {
 }
 
 // The way out, in four stages. deliverLobbyOutput takes what the lobby says
-// and has to do, in order; sendOrHold hands a message for one player to ENet
-// through handToEnet while that player's data in flight leaves room for it,
-// and holds it back otherwise; releaseHeldMessages, once a round, hands held
-// messages over as acknowledgements make room; sendHandedPackets, last in a
+// and has to do, in order; sendOrHold hands a player's own message to ENet
+// through handToEnet while that player's data in flight leaves room for it
+// and nothing held must go first, and holds it in the player's outbox
+// otherwise, as it holds all news of the player list; releaseHeldMessages,
+// once a round, hands held messages over as acknowledgements make room, the
+// player's own first, the list's in batches; sendHandedPackets, last in a
 // round, has ENet send everything it was handed.
 
-bool roomFor(const Link& l, size_t length) {
-    return l.backlog.empty() && l.peer->reliableDataInTransit + l.handedBytes + length <= LobbyInFlightBytes;
+bool roomFor(const Link& l, size_t length, OutboxClass cls) {
+    const uint32_t limit = cls == OutboxOwn ? LobbyInFlightBytes : LobbyListInFlightBytes;
+    return l.peer->reliableDataInTransit + l.handedBytes + length <= limit;
 }
 
 void handToEnet(Host* h, PlayerId id, Link& l, ENetPacket* packet) {
@@ -188,42 +221,41 @@ void handToEnet(Host* h, PlayerId id, Link& l, ENetPacket* packet) {
     }
 }
 
-// Behind any held messages, so that a player's messages keep their order.
-// shared: a packet of the same bytes to use, if any.
-void sendOrHold(Host* h, PlayerId id, Link& l, const uint8_t* bytes, size_t length, ENetPacket* shared) {
-    if (roomFor(l, length)) {
-        ENetPacket* packet = shared ? shared : enet_packet_create(bytes, length, ENET_PACKET_FLAG_RELIABLE);
+// An own message goes at once unless the outbox says something must go
+// first; the list's news waits for its player's next batch (this round's,
+// when one is due).
+void sendOrHold(Host* h, PlayerId id, Link& l, const uint8_t* bytes, size_t length) {
+    if (outboxClassOf(bytes, length) == OutboxOwn && !outboxMustWait(&l.outbox, bytes, length) &&
+        roomFor(l, length, OutboxOwn)) {
+        ENetPacket* packet = enet_packet_create(bytes, length, ENET_PACKET_FLAG_RELIABLE);
         handToEnet(h, id, l, packet);
-        if (packet->referenceCount == 0 && packet != shared) enet_packet_destroy(packet);
+        if (packet->referenceCount == 0) enet_packet_destroy(packet);
         return;
     }
     // Past the limit the message is dropped; releaseHeldMessages then
     // disconnects the player.
-    if (l.backlog.size() >= LobbyMaxBacklog || length > sizeof(Held::bytes)) return;
-    if (l.backlog.empty()) h->backlogged.push_back(id);
-    Held held;
-    held.length = static_cast<uint8_t>(length);
-    memcpy(held.bytes, bytes, length);
-    l.backlog.push_back(held);
+    if (l.outbox.ownCount >= LobbyMaxBacklog || length > LobbyMessageMax) return;
+    if (outboxEmpty(&l.outbox)) h->backlogged.push_back(id);
+    h->held.superseded += outboxHold(&l.outbox, &h->lobby, bytes, length);
+    if (outboxLength(&l.outbox) > h->held.longest) {
+        h->held.longest = outboxLength(&l.outbox);
+        h->held.longestOwn = l.outbox.ownCount;
+    }
 }
 
-// A broadcast is one packet shared by every recipient that has room for it.
 void deliverLobbyOutput(Host* h) {
     Lobby& l = h->lobby;
     for (const LobbyOutput& o : l.out) {
         const uint8_t* bytes = l.outBytes.data() + o.offset;
         switch (o.kind) {
         case OutSend:
-            if (Link* link = linkOf(h, o.player)) sendOrHold(h, o.player, *link, bytes, o.length, nullptr);
+            if (Link* link = linkOf(h, o.player)) sendOrHold(h, o.player, *link, bytes, o.length);
             else hearLobbyBot(&h->bots, o.player, bytes, o.length, secondsNow());
             break;
-        case OutBroadcast: {
-            ENetPacket* packet = enet_packet_create(bytes, o.length, ENET_PACKET_FLAG_RELIABLE);
+        case OutBroadcast:
             for (auto& [id, link] : h->links)
-                if (id != o.player) sendOrHold(h, id, link, bytes, o.length, packet);
-            if (packet->referenceCount == 0) enet_packet_destroy(packet);
+                if (id != o.player) sendOrHold(h, id, link, bytes, o.length);
             break;
-        }
         case OutDisconnect:
             if (Link* link = linkOf(h, o.player)) {
                 ENetPeer* peer = link->peer;
@@ -237,9 +269,72 @@ void deliverLobbyOutput(Host* h) {
     lobbyClearOutput(&l);
 }
 
-// A player whose held messages reached LobbyMaxBacklog is disconnected.
-// Returns whether any messages are still held.
-bool releaseHeldMessages(Host* h) {
+// A packet of the list's news: this round's one of the same bytes, or a new
+// one listed for the rest of the round (a new one of its own when the table
+// is full).
+ENetPacket* sharedPacket(Host* h, const uint8_t* m, size_t n) {
+    SharedPackets& s = h->shared;
+    // The type, the player and the byte after it say it all: a name is the
+    // player's name as it is this round.
+    const uint64_t key =
+        1 + (static_cast<uint64_t>(m[0]) << 40 | static_cast<uint64_t>(n > 5 ? m[5] : 0) << 32 | readPlayerId(m + 1));
+    size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 52) & (SharedPackets::Slots - 1);
+    for (; s.keys[i]; i = (i + 1) & (SharedPackets::Slots - 1))
+        if (s.keys[i] == key) return s.packets[i];
+    ENetPacket* packet = enet_packet_create(m, n, ENET_PACKET_FLAG_RELIABLE);
+    if (2 * s.used.size() >= SharedPackets::Slots) return packet;
+    packet->referenceCount++;
+    s.keys[i] = key;
+    s.packets[i] = packet;
+    s.used.push_back(static_cast<uint32_t>(i));
+    return packet;
+}
+
+void dropSharedPackets(Host* h) {
+    SharedPackets& s = h->shared;
+    for (uint32_t i : s.used) {
+        if (--s.packets[i]->referenceCount == 0) enet_packet_destroy(s.packets[i]);
+        s.keys[i] = 0;
+    }
+    s.used.clear();
+}
+
+// Hands over what room allows of one player's held messages: its own, then,
+// when list is set, the list's news when a batch is under way or due.
+// Returns how many of the list's news went.
+size_t releaseOutbox(Host* h, PlayerId id, Link& l, double now, bool list) {
+    uint8_t m[LobbyMessageMax];
+    OutboxClass cls;
+    size_t news = 0;
+    for (size_t n; (n = outboxNext(&l.outbox, &h->lobby, m, &cls));) {
+        if (cls == OutboxList && !l.listBatch) {
+            if (!list || now - l.listBatchAt < LobbyListInterval) break;
+            l.listBatch = true;
+            l.listBatchAt = now;
+        }
+        if ((cls == OutboxList && !list) || !roomFor(l, n, cls)) break;
+        ENetPacket* packet =
+            cls == OutboxList ? sharedPacket(h, m, n) : enet_packet_create(m, n, ENET_PACKET_FLAG_RELIABLE);
+        handToEnet(h, id, l, packet);
+        if (packet->referenceCount == 0) enet_packet_destroy(packet);
+        outboxTake(&l.outbox);
+        news += cls == OutboxList;
+    }
+    if (l.outbox.listCount == 0) l.listBatch = false;
+    return news;
+}
+
+// A player whose own held messages reached LobbyMaxBacklog is disconnected.
+// With list unset only own messages go. Returns whether any messages are
+// still held.
+bool releaseHeldMessages(Host* h, bool list) {
+    const double now = secondsNow();
+    // Past the slice only own messages go; the players whose news did not
+    // go come first in the next round.
+    const double listUntil = now + LobbyListSliceSeconds;
+    size_t news = 0;
+    std::vector<PlayerId>& served = h->served;
+    served.clear();
     std::vector<PlayerId>& still = h->still;
     std::vector<PlayerId>& tooSlow = h->tooSlow;
     still.clear();
@@ -248,20 +343,16 @@ bool releaseHeldMessages(Host* h) {
         Link* found = linkOf(h, id);
         if (!found) continue;
         Link& l = *found;
-        if (l.backlog.size() >= LobbyMaxBacklog) {
+        if (l.outbox.ownCount >= LobbyMaxBacklog) {
             tooSlow.push_back(id);
             continue;
         }
-        while (!l.backlog.empty() &&
-               l.peer->reliableDataInTransit + l.handedBytes + l.backlog.front().length <= LobbyInFlightBytes) {
-            const Held& m = l.backlog.front();
-            ENetPacket* packet = enet_packet_create(m.bytes, m.length, ENET_PACKET_FLAG_RELIABLE);
-            handToEnet(h, id, l, packet);
-            if (packet->referenceCount == 0) enet_packet_destroy(packet);
-            l.backlog.pop_front();
-        }
-        if (!l.backlog.empty()) still.push_back(id);
+        const size_t before = news;
+        news += releaseOutbox(h, id, l, now, list);
+        if (list && news / 16 != before / 16 && secondsNow() > listUntil) list = false;
+        if (!outboxEmpty(&l.outbox)) (list ? served : still).push_back(id);
     }
+    still.insert(still.end(), served.begin(), served.end());
     h->backlogged.swap(still);
     for (PlayerId id : tooSlow) {
         ENetPeer* peer = h->links.at(id).peer;
@@ -277,6 +368,7 @@ bool releaseHeldMessages(Host* h) {
 // From now on ENet counts what it was handed as in flight.
 void sendHandedPackets(Host* h) {
     enet_host_flush(h->enet);
+    dropSharedPackets(h);
     for (PlayerId id : h->touched) {
         if (Link* l = linkOf(h, id)) {
             l->handedBytes = 0;
@@ -383,6 +475,14 @@ void logAdmissionStats(const AdmissionStats& a) {
             static_cast<unsigned long long>(a.givenUp));
 }
 
+void logHeldStats(const HeldStats& s) {
+    logLine(printLine, nullptr,
+            "held messages: longest queue %zu entries (%zu own messages, %zu players' news of at most %zu), "
+            "%llu out of date and never sent",
+            s.longest, s.longestOwn, s.longest - s.longestOwn, s.listBound,
+            static_cast<unsigned long long>(s.superseded));
+}
+
 // Creates the listening ENet host as the options say, into h->enet, and
 // gives it the lobby's limits. Says why on standard error and returns false
 // when it cannot listen.
@@ -423,6 +523,7 @@ bool openLobbyHost(Host* h, const LobbyOptions& o) {
     ENetAddress address;
     if (!openEnetHost(h, o, &address)) return false;
     h->lobby.log = printLine;
+    h->held.listBound = 2 * (static_cast<size_t>(o.maxPlayers) + o.bots.size());
     h->lobby.limits.moveSeconds = o.moveSeconds;
     h->admission.log = printLine;
     admissionInit(&h->admission, admissionLimits(o), h->enet->peerCount);
@@ -472,19 +573,41 @@ void reportNetworkError(Host* h) {
 // the matches whose player to move ran out of time, then the way out.
 void serveRound(Host* h) {
     waitForRound(h);
-    h->roundStarted = secondsNow();
+    const double started = h->roundStarted = secondsNow();
+    // ENet reads at most 256 datagrams a service: a round reads on while
+    // that many came, so that the socket's buffer never overflows while the
+    // loop works (a datagram dropped there is resent only after a timeout).
+    // When even that leaves datagrams waiting, the loop has more to read than
+    // it can: the round sends no news of the list, whose acknowledgements
+    // would only add to it, and lets the news wait, where newer news
+    // replaces it.
     ENetEvent e;
-    int r = enet_host_service(h->enet, &e, 0);
-    while (r > 0) {
-        handle(h, e);
-        r = enet_host_check_events(h->enet, &e);
+    int r = 0;
+    bool behind = true;
+    for (int services = 0; services < LobbyServicesPerRound && r >= 0 && behind; services++) {
+        const enet_uint32 received = h->enet->totalReceivedPackets;
+        r = enet_host_service(h->enet, &e, 0);
+        while (r > 0) {
+            handle(h, e);
+            r = enet_host_check_events(h->enet, &e);
+        }
+        behind = h->enet->totalReceivedPackets - received >= 256;
     }
     runLobbyBots(&h->bots, &h->lobby, secondsNow());
     lobbyEndOverdueMatches(&h->lobby, secondsNow());
     deliverLobbyOutput(h);
-    h->holding = releaseHeldMessages(h);
+    const double read = secondsNow();
+    h->holding = releaseHeldMessages(h, !behind);
     keepAdmission(h);
+    const double released = secondsNow();
     sendHandedPackets(h);
+    const double ended = secondsNow();
+    RoundStats& t = h->roundStats;
+    t.rounds++;
+    t.longest = std::max(t.longest, ended - started);
+    t.reading += read - started;
+    t.releasing += released - read;
+    t.sending += ended - released;
     if (r < 0) reportNetworkError(h);
 }
 
@@ -493,6 +616,12 @@ void serveRound(Host* h) {
 void closeLobbyHost(Host* h) {
     logLine(printLine, nullptr, "stopping: disconnecting %zu players", h->links.size());
     logAdmissionStats(h->admission.stats);
+    logHeldStats(h->held);
+    const RoundStats& t = h->roundStats;
+    logLine(printLine, nullptr,
+            "rounds: %llu, the longest %.1f ms; %.1f s reading and handling, %.1f s handing held messages over, "
+            "%.1f s sending",
+            static_cast<unsigned long long>(t.rounds), t.longest * 1000, t.reading, t.releasing, t.sending);
     disconnectEveryone(h);
     // Their threads share nothing with the loop, but a clean exit lets them end.
     stopLobbyBots(&h->bots, 2.0);

@@ -3,7 +3,10 @@
 // matches of players who stop: no crash, no leak, its invariants hold after
 // every event, no match outlives its deadline nor does the host's wait for the
 // clock pass one, and no client is told anything it could not make sense of
-// (an id before its join, a coin outside a match or off the lowest free row).
+// (an id before its join, a coin outside a match or off the lowest free row),
+// also when its connection has no room and its outbox holds its messages for
+// a while; once everything held is let through, every client's list is the
+// lobby's.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -85,6 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 Bytes m;
                 for (uint8_t n = in.byte() % 12; n && in.more(); n--) m.push_back(in.byte());
                 d.send(who, m);
+            } else if (op & 0x40) {
+                // The connection's room changes, or held messages go.
+                const uint8_t b = in.byte();
+                if (b & 1) d.setRoom(who, static_cast<ClientRoom>((b >> 1) % 3));
+                else d.release(who, b >> 1);
             } else {
                 d.now += in.byte() * 0.05;
                 d.runClock();
@@ -93,6 +101,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         d.log.clear();
         check(d);
     }
+    for (const auto& [id, view] : d.clients) {
+        d.release(id);
+        const std::string why = d.listFault(id);
+        if (!why.empty()) {
+            fprintf(stderr, "lobby fault: %s\n", why.c_str());
+            abort();
+        }
+    }
+    check(d);
     while (!d.clients.empty()) {
         d.disconnect(d.clients.begin()->first);
         check(d);

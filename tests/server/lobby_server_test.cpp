@@ -1,10 +1,13 @@
 // The real rowdrop-lobby process on a loopback port, with real ENet clients:
 // announcements, names, invitations, whole matches to every end, rules that
 // ignore bad moves, leaving mid-match, the move clock, floods, channels,
-// signals, options, and whole matches against its computer players.
+// signals, options, whole matches against its computer players, and a
+// client that stops reading while hundreds of others churn.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -12,6 +15,7 @@
 
 #include "protocol/messages.h"
 #include "rules/board.h"
+#include "server/lobby_host.h"
 #include "tests/support/drawn_game.h"
 #include "tests/support/enet_peer.h"
 #include "tests/support/lobby_messages.h"
@@ -535,6 +539,184 @@ TEST_F(BigLobbyTest, NewcomerToABigLobbyHearsOfEveryoneInOrder) {
         ASSERT_FALSE(seen.empty());
         EXPECT_EQ(seen.back(), J(401));
     }
+}
+
+// A player's list as its client builds it from the messages: for every
+// player announced and not gone, the latest name and status (as hex).
+struct ListModel {
+    std::map<PlayerId, std::pair<std::string, std::string>> players;
+    void see(const Bytes& m) {
+        if (m.size() < 5) return;
+        const PlayerId id = readPlayerId(m.data() + 1);
+        switch (m[0]) {
+        case MsgPlayerJoined: players[id]; break;
+        case MsgPlayerLeft: players.erase(id); break;
+        case MsgPlayerName: players[id].first = hexBytes(m); break;
+        case MsgPlayerStatus: players[id].second = hexBytes(m); break;
+        default: break;
+        }
+    }
+};
+
+// The resident set of a process, in kB, from /proc.
+long residentKb(pid_t pid) {
+    const std::string status = readFile("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find("VmRSS:");
+    return at == std::string::npos ? -1 : atol(status.c_str() + at + 6);
+}
+
+// Hundreds of players join, rename, play and leave while one client in a
+// match stops reading for three seconds (its connection, not the game: ENet
+// drops a peer silent for five). The server holds at most one entry per
+// player for it, its memory stays flat, and when the client reads again
+// its opponent's move comes behind no more than one window of the list's
+// news, its own move is answered ahead of the rest of it, and the list it
+// ends with is the one a newcomer is given.
+// A big lobby whose server's memory is read: with AddressSanitizer's
+// quarantine off, freed memory is used again, as without it.
+class StalledClientTest : public LobbyServerTest {
+protected:
+    void SetUp() override {
+        const char* asan = getenv("ASAN_OPTIONS");
+        server.extraEnv = {std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":quarantine_size_mb=0"};
+        ASSERT_TRUE(server.start({"--max-per-address", "0", "--connect-rate", "0"})) << server.log();
+    }
+};
+
+void pumpFor(double seconds) {
+    NetEndpoint::waitUntil([] { return false; }, seconds);
+}
+
+TEST_F(StalledClientTest, AClientThatStopsReadingGetsItsMovesFirstAndTheRightList) {
+    TestClient watched, opponent;
+    const std::vector<PlayerId> ids = join({&watched, &opponent});
+    startMatch(watched, ids[0], opponent, ids[1]);
+    watched.send(drop(0));
+    ASSERT_EQ(nextMessages(watched, 2), (V{Coin(0, 0, false), Turn(true)}));
+    ASSERT_EQ(nextMessages(opponent, 2), (V{Coin(0, 0, false), Turn(true)}));
+    ListModel seen;
+    for (const std::string& id : {J(ids[1]), N(ids[1]), S(ids[1], false), S(ids[1], true)}) seen.see(fromHex(id));
+
+    std::vector<std::unique_ptr<TestClient>> crowd;
+    auto joinCrowd = [&](int count) {
+        for (int i = 0; i < count; i++) {
+            crowd.push_back(std::make_unique<TestClient>());
+            ASSERT_TRUE(crowd.back()->connect(server.port));
+        }
+    };
+    joinCrowd(200);
+    const PlayerId lastBefore = ids[1] + 200;
+    crowd.back()->send(setName("last"));
+    // The watched client has heard of all of them, and holds nothing unread.
+    for (std::optional<Bytes> m; (m = watched.next());) {
+        seen.see(*m);
+        if (hexBytes(*m) == N(lastBefore, "last")) break;
+    }
+    pumpFor(0.2);
+    while (watched.pending()) seen.see(*watched.next(0));
+    const long rssBefore = residentKb(server.child.pid());
+    ASSERT_GT(rssBefore, 0);
+
+    watched.paused = true;
+    const double stalled = secondsNow();
+    // Forty more join, fewer when the machine is slow: the stall must end
+    // before ENet's timeout.
+    for (int i = 0; i < 40 && secondsNow() - stalled < 1.5; i++) joinCrowd(1);
+    opponent.send(drop(1));
+    // Twice: pairs of the crowd start matches, everyone renames, some
+    // leave (ending their matches), and the reds move. Queued without a
+    // service each, so that the stall stays short.
+    const double joined = secondsNow() - stalled;
+    const size_t n = crowd.size();
+    auto idOf = [&](size_t i) { return ids[1] + 1 + static_cast<PlayerId>(i); };
+    auto pair = [&](size_t i) { return crowd[i] && crowd[i + 1]; };
+    auto queue = [&](size_t i, const Bytes& m) {
+        enet_peer_send(crowd[i]->peer(), 0, enet_packet_create(m.data(), m.size(), ENET_PACKET_FLAG_RELIABLE));
+    };
+    long rssRound[2] = {};
+    for (int round = 0; round < 2; round++) {
+        for (size_t i = 0; i + 1 < n; i += 2)
+            if (pair(i)) queue(i, invite(idOf(i + 1)));
+        pumpFor(0.1);
+        for (size_t i = 0; i + 1 < n; i += 2)
+            if (pair(i)) queue(i + 1, accept(idOf(i)));
+        for (size_t i = 0; i < n; i++)
+            if (crowd[i]) queue(i, setName("r" + std::to_string(round) + "-" + std::to_string(i)));
+        pumpFor(0.1);
+        for (size_t i = 1 + 2 * static_cast<size_t>(round); i < n; i += 12) crowd[i].reset();
+        for (size_t i = 0; i + 1 < n; i += 2)
+            if (crowd[i]) queue(i, drop(3));
+        pumpFor(0.1);
+        rssRound[round] = residentKb(server.child.pid());
+    }
+    const double stallTook = secondsNow() - stalled;
+    ASSERT_LT(stallTook, 4.5) << "ENet drops a peer silent for five seconds; the joins took " << joined << " s";
+    pumpFor(3.0 - stallTook);
+    const long rssAfter = residentKb(server.child.pid());
+    watched.paused = false;
+
+    // The opponent's move first, behind at most the list's news that was
+    // already on its way.
+    size_t bytesBefore = 0;
+    V firstAfter;
+    for (std::optional<Bytes> m; (m = watched.next());) {
+        if (hexBytes(*m) == Coin(1, 0, true)) break;
+        seen.see(*m);
+        bytesBefore += m->size();
+        firstAfter.push_back(hexBytes(*m));
+    }
+    EXPECT_LE(bytesBefore, LobbyInFlightBytes) << firstAfter.size() << " messages";
+    EXPECT_EQ(nextMessages(watched, 1), V{Turn(false)});
+    // Its own move is answered ahead of the list's news still held (what
+    // it had already read is no answer to wait for).
+    while (watched.pending()) seen.see(*watched.next(0));
+    watched.send(drop(0));
+    size_t newsAhead = 0;
+    for (std::optional<Bytes> m; (m = watched.next());) {
+        if (hexBytes(*m) == Coin(0, 1, false)) break;
+        seen.see(*m);
+        newsAhead += m->size();
+    }
+    EXPECT_LE(newsAhead, LobbyInFlightBytes);
+    EXPECT_EQ(nextMessages(watched, 1), V{Turn(true)});
+
+    // A newcomer is given the server's list; the watched client's ends the
+    // same once it has read up to the newcomer's join, the latest news.
+    TestClient newcomer;
+    ASSERT_TRUE(newcomer.connect(server.port));
+    const PlayerId newcomerId = ids[1] + static_cast<PlayerId>(n) + 1;
+    size_t newsAfter = 0;
+    for (std::optional<Bytes> m; (m = watched.next());) {
+        seen.see(*m);
+        newsAfter++;
+        if (hexBytes(*m) == J(newcomerId)) break;
+    }
+    EXPECT_GT(newsAfter, 50u) << "the news held for it went after its own move";
+    size_t present = 2;
+    for (const auto& c : crowd) present += c != nullptr;
+    ListModel given;
+    for (const std::string& m : nextMessages(newcomer, 3 * present)) given.see(fromHex(m));
+    given.players.erase(ids[0]);
+    seen.players.erase(newcomerId);
+    EXPECT_EQ(seen.players.size(), present - 1);
+    EXPECT_TRUE(seen.players == given.players);
+
+    // The longest queue the server held, from its stop line: within one
+    // entry per player present (a leaving counts once more), and long.
+    server.child.signal(SIGTERM);
+    ASSERT_TRUE(server.waitForLog("stopped"));
+    const std::string log = server.log();
+    const size_t at = log.find("held messages: longest queue ");
+    ASSERT_NE(at, std::string::npos) << log;
+    const long longest = atol(log.c_str() + at + strlen("held messages: longest queue "));
+    EXPECT_GT(longest, 200) << log.substr(at, 200);
+    EXPECT_LE(longest, static_cast<long>(2 * (n + 3))) << log.substr(at, 200);
+    // Flat: after the newcomers' first round (their own lists, the lobby's
+    // and ENet's room for them), the churn and the stall take no more than
+    // the allocator's own steps. (At this size a queue of every message
+    // would be some tens of kB; the bound above is the sharper check.)
+    EXPECT_LT(rssAfter - rssRound[0], 4096) << rssBefore << " kB before the stall, " << rssRound[0] << " and "
+                                            << rssRound[1] << " kB after each round, " << rssAfter << " kB at its end";
 }
 
 TEST(LobbyComputerPlayers, HoldTheFirstIdsInListOrder) {

@@ -30,7 +30,7 @@ NetEndpoint::~NetEndpoint() {
 }
 
 void NetEndpoint::pump() {
-    if (!host_) return;
+    if (!host_ || paused) return;
     ENetEvent e;
     while (enet_host_service(host_, &e, 0) > 0) {
         NetEvent n{e.type, e.peer, {}, e.channelID, 0};

@@ -29,6 +29,10 @@ public:
     NetEndpoint& operator=(const NetEndpoint&) = delete;
     virtual ~NetEndpoint();  // drops every connection at once, destroys the host
     ENetHost* host() const { return host_; }
+    // Set: this endpoint's host is not serviced, as a program that stops
+    // reading its connection neither reads nor acknowledges; what comes
+    // waits in its socket's buffer.
+    bool paused = false;
     // Services every live endpoint once, with no wait.
     static void pumpAll();
     // Services until pred is true or timeoutSeconds pass; returns pred().

@@ -9,7 +9,7 @@ std::string lobbyServerPath() { return testEnv("ROWDROP_RUN_DIR", "build/run") +
 bool LobbyServer::start(const std::vector<std::string>& extraArgs, double timeoutSeconds) {
     std::vector<std::string> argv = {lobbyServerPath(), "--port", "0", "--address", "127.0.0.1"};
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
-    if (!child.start(argv)) return false;
+    if (!child.start(argv, extraEnv)) return false;
     static const std::string started = "listening on port ";
     // Services the test's own ENet endpoints while waiting.
     port = 0;

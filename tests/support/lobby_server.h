@@ -11,6 +11,7 @@
 struct LobbyServer {
     Child child;
     uint16_t port = 0;
+    std::vector<std::string> extraEnv;  // "NAME=value" added to its environment
 
     // Starts build/run/rowdrop-lobby on 127.0.0.1 with a port of its own
     // choosing (extra arguments appended) and waits for its start line.
