@@ -84,6 +84,20 @@ static void reviewKey(KeyBind*) {
 static void (*const BoardBindActions[BoardBindCount])(KeyBind*) = {columnLeft, columnRight, dropCoinKey, undoMoveKey,
                                                                    hintKey,    analysisKey, reviewKey};
 
+// With Control held, C and V are the clipboard's (clipboardKey), even when a
+// player has bound one of them: the copy must not drop a coin as well.
+static bool clipboardChord(const KeyBind* bind) {
+    const InputKey key = bind->key;
+    return key.kind == InputKeyboard && (key.code == SDLK_c || key.code == SDLK_v) && qnControlHeld();
+}
+
+static void boardBindDown(KeyBind* bind) {
+    if (clipboardChord(bind)) return;
+    for (int i = 0; i < BoardBindCount; i++) {
+        if (boardKeys.binds[i] == bind) BoardBindActions[i](bind);
+    }
+}
+
 // Return and Space: the result's click while one is shown, else a drop.
 static void pressEnter() {
     if (!resultShown()) {
@@ -160,7 +174,7 @@ static BoardViewHook freshBoard = {.cleared = resetSelection, .context = &boardK
 void startBoardKeys() {
     for (int i = 0; i < BoardBindCount; i++) {
         boardKeys.binds[i] = qnBind(BoardBindNames[i], BoardBindDefaults[i]);
-        boardKeys.binds[i]->onDown = BoardBindActions[i];
+        boardKeys.binds[i]->onDown = boardBindDown;
     }
     qnSetKeyPressCallback(fixedKey);
     qnAddPreRenderHook(showArrows);

@@ -214,6 +214,34 @@ TEST_F(BoardKeysTest, AReboundKeyPlaysAndAFixedKeyYieldsToABind) {
     EXPECT_EQ(boardView.coins.count, 2u);
 }
 
+TEST_F(BoardKeysTest, ControlWithABoundCOrVIsTheClipboardsAndDropsNothing) {
+    KeyBind* drop = boardKeys.binds[BindDropCoin];
+    const InputKey dropKey = drop->key;
+    dropWith(SDLK_DOWN);
+    for (const SDL_Keycode bound : {SDLK_c, SDLK_v}) {
+        SCOPED_TRACE(bound == SDLK_c ? "C" : "V");
+        drop->key = qnKeyboardInput(bound);
+        ASSERT_TRUE(SDL_SetClipboardText("4") == 0);
+        const std::string board = boardText(localMatch.board);
+        pushKeyStroke(bound, KMOD_LCTRL);
+        step();
+        EXPECT_EQ(boardView.coins.count, 1u) << "the chord dropped a coin";
+        EXPECT_EQ(boardText(localMatch.board), board);
+        // Alone, the key is the bind's.
+        dropWith(bound);
+        EXPECT_EQ(boardView.coins.count, 2u);
+        undoLocalMove();
+    }
+    // The copy itself happened: the clipboard holds the position.
+    drop->key = qnKeyboardInput(SDLK_c);
+    pushKeyStroke(SDLK_c, KMOD_LCTRL);
+    step();
+    char* text = SDL_GetClipboardText();
+    EXPECT_STREQ(text, "4");
+    SDL_free(text);
+    drop->key = dropKey;
+}
+
 // Undo, from the moves played (by clicks) to what the screen shows after it.
 struct UndoCase {
     const char* name;
