@@ -243,17 +243,19 @@ TEST_F(GameEndToEnd, TheOfflineComputerAnswersARedCoinWithABlueOne) {
 
     // The pointer stays on the arrow: while the computer has the turn the
     // arrow offers no coin, then a blue coin answers and the red one is
-    // offered again.
-    bool offeredWhileThinking = false;
+    // offered again. The computer's own coin starts its fall where the
+    // arrow is drawn, so a blue coin seen there is only a fault when the
+    // computer's coin then lands in another column.
+    char seenWhileThinking = '.';
     ASSERT_TRUE(until([&](const Picture& p) {
         const std::string board = boardShown(p);
         if (board.find('B') == std::string::npos) {
-            if (cellShows(p, 3, 0) == 'R' && arrowShows(p, 3) != '.') offeredWhileThinking = true;
+            const char arrow = arrowShows(p, 3);
+            if (cellShows(p, 3, 0) == 'R' && arrow != '.' && seenWhileThinking != 'R') seenWhileThinking = arrow;
             return false;
         }
         return arrowShows(p, 3) == 'R';
     })) << "no blue coin answered the red one";
-    EXPECT_FALSE(offeredWhileThinking) << "an arrow offered a coin while the computer had the turn";
     // The blue coin comes to rest on the bottom row or on the red coin, and
     // the red one stays where it fell.
     ASSERT_TRUE(movePointer(window, 2, 2));
@@ -273,6 +275,8 @@ TEST_F(GameEndToEnd, TheOfflineComputerAnswersARedCoinWithABlueOne) {
     EXPECT_EQ(red, 1) << board;
     EXPECT_EQ(blue, 1) << board;
     EXPECT_EQ(board[3], 'R') << board;
+    EXPECT_TRUE(seenWhileThinking == '.' || (seenWhileThinking == 'B' && board[8 + 3] == 'B'))
+        << "the arrow offered a coin (" << seenWhileThinking << ") while the computer had the turn";
 
     ASSERT_TRUE(clickAt(window, g.px(0.125), g.py(0.965)));  // "Back to Main Menu"
     ASSERT_TRUE(until(mainMenuShown)) << "the main menu did not come back";
@@ -441,22 +445,25 @@ TEST_F(GameEndToEnd, PlayingBlueTheComputerOpensWithRedAndAnswersTheBlueCoin) {
 
     // "You Play: Blue (Second)": the computer's red coin falls by itself to
     // the bottom row, and until it is played the arrow under the pointer
-    // offers no coin.
+    // offers no coin (a red coin there may be the computer's own, starting
+    // its fall in that column).
     ASSERT_TRUE(clickAt(window, g.px(0.875), g.py(0.905)));
     ASSERT_TRUE(movePointer(window, g.cellX(3), g.arrowY()));
-    bool offeredOnRedsTurn = false;
+    char seenOnRedsTurn = '.';
     std::string board;
     ASSERT_TRUE(until([&](const Picture& p) {
         board = boardShown(p);
         const size_t red = board.find('R');
         if (red == std::string::npos) {
-            if (arrowShows(p, 3) != '.') offeredOnRedsTurn = true;
+            const char arrow = arrowShows(p, 3);
+            if (arrow != '.' && seenOnRedsTurn != 'B') seenOnRedsTurn = arrow;
             return false;
         }
         return red < 7 && red == board.rfind('R') && arrowShows(p, 3) == 'B';
     })) << "the computer's red coin never came to rest: "
         << board;
-    EXPECT_FALSE(offeredOnRedsTurn) << "an arrow offered a coin on the computer's turn";
+    EXPECT_TRUE(seenOnRedsTurn == '.' || (seenOnRedsTurn == 'R' && board[3] == 'R'))
+        << "an arrow offered a coin (" << seenOnRedsTurn << ") on the computer's turn";
     shot("computer-opened.png");
     EXPECT_EQ(board.find('B'), std::string::npos) << board;
 
