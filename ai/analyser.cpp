@@ -11,19 +11,27 @@
 #include "ai/opening_book.h"
 #include "ai/solver.h"
 
-// What the thread and its Analyser share; whichever lets go last frees it.
-// Everything but cancel is read and written under mutex.
+// What one of the threads is doing, for the others and the owner to see.
+struct AnalyserWorker {
+    std::atomic<bool> cancel{false};  // the search under way is no longer wanted
+    bool working = false;             // a search is under way
+    Position workingOn;               // the position it searches
+    uint64_t searched = 0;            // its solver's count of positions, after its last search
+};
+
+// What the threads and their Analyser share; whichever lets go last frees
+// it. Everything but the cancel flags is read and written under mutex.
 struct AnalyserShared {
     std::mutex mutex;
-    std::condition_variable wake;     // a new wish, or quit
-    std::atomic<bool> cancel{false};  // the search under way is no longer wanted
-    bool quit = false;                // the Analyser is gone
+    std::condition_variable wake;  // a new wish, a table made, or quit
+    bool quit = false;             // the Analyser is gone
     AnalysisWish wishes[AnalysisWishMax];
     int wishCount = 0;
-    bool working = false;   // a search is under way
-    Position workingOn;     // the position it searches
-    uint64_t searched = 0;  // the solver's count of positions, after the last search
-    size_t tableBytes = 0;  // for the thread's Solver
+    AnalyserWorker workers[AnalyserThreadsMax];
+    int threads = 0;        // how many were started
+    size_t tableBytes = 0;  // for the table the threads share
+    Solver table;           // holds the shared table once a thread has made it
+    bool makingTable = false;
     // Every score known, by the position's canonical key (a position and
     // its mirror image score alike).
     std::unordered_map<uint64_t, int8_t> scores;
@@ -124,9 +132,16 @@ Search boundedSearch(const Position& p, int lower) {
     return search;
 }
 
-// The next search the wishes need, most needed first; scores that follow
-// from what is known are kept on the way. False when every wish is worked
-// out.
+// Whether another thread searches p already.
+bool taken(const AnalyserShared& s, const Position& p) {
+    for (int i = 0; i < s.threads; i++)
+        if (s.workers[i].working && samePosition(s.workers[i].workingOn, p)) return true;
+    return false;
+}
+
+// The next search the wishes need that no other thread has taken, most
+// needed first; scores that follow from what is known are kept on the way.
+// False when every wish is worked out or taken.
 bool nextSearch(AnalyserShared* s, Search* search) {
     for (int i = 0; i < s->wishCount; i++) {
         const AnalysisWish& wish = s->wishes[i];
@@ -140,6 +155,7 @@ bool nextSearch(AnalyserShared* s, Search* search) {
             continue;
         }
         if (wish.kind == AnalysisScore) {
+            if (taken(*s, p)) continue;
             // At least as good as its best known move.
             *search = boundedSearch(p, bestKnown(row, minScore(p)));
             return true;
@@ -148,6 +164,7 @@ bool nextSearch(AnalyserShared* s, Search* search) {
             if (row.states[c] != ColumnScorePending) continue;
             Position child = p;
             playColumn(&child, c);
+            if (taken(*s, child)) continue;
             // No move is better than the position: the child's score is at
             // least the negative of the position's.
             *search = boundedSearch(child, scoreKnown ? -score : minScore(child));
@@ -157,30 +174,57 @@ bool nextSearch(AnalyserShared* s, Search* search) {
     return false;
 }
 
-void analyse(const std::shared_ptr<AnalyserShared>& s) {
-    std::unique_ptr<Solver> solver;
+// Gives solver the table the threads share, making it if no thread has:
+// outside the lock, since clearing it takes a while and the owner's calls
+// must not wait. False when quit came meanwhile.
+bool joinTable(AnalyserShared* s, Solver* solver, std::unique_lock<std::mutex>& lock) {
+    s->wake.wait(lock, [&] { return s->quit || !s->makingTable; });
+    if (s->quit) return false;
+    if (!s->table.table) {
+        s->makingTable = true;
+        lock.unlock();
+        Solver made;
+        initSolver(&made, s->tableBytes);
+        lock.lock();
+        s->table = std::move(made);
+        s->makingTable = false;
+        s->wake.notify_all();
+    }
+    shareSolverTable(solver, s->table);
+    return !s->quit;
+}
+
+void analyse(const std::shared_ptr<AnalyserShared>& s, int self) {
+    Solver solver;
+    AnalyserWorker& me = s->workers[self];
     std::unique_lock<std::mutex> lock(s->mutex);
     for (;;) {
         Search search;
         s->wake.wait(lock, [&] { return s->quit || nextSearch(s.get(), &search); });
         if (s->quit) break;
-        s->working = true;
-        s->workingOn = search.position;
-        s->cancel.store(false, std::memory_order_relaxed);
+        if (!solver.table) {
+            // Another thread may take the search meanwhile: look again.
+            if (!joinTable(s.get(), &solver, lock)) break;
+            continue;
+        }
+        me.working = true;
+        me.workingOn = search.position;
+        me.cancel.store(false, std::memory_order_relaxed);
         lock.unlock();
 
-        if (!solver) {
-            solver = std::make_unique<Solver>();
-            initSolver(solver.get(), s->tableBytes);
-        }
         SearchLimits limits;
-        limits.cancel = &s->cancel;
-        const SolveResult r = solveWithin(solver.get(), search.position, search.lower, search.upper, limits);
+        limits.cancel = &me.cancel;
+        const SolveResult r = solveWithin(&solver, search.position, search.lower, search.upper, limits);
 
         lock.lock();
-        s->working = false;
-        s->searched = solver->nodes;
-        if (r.finished) keepScore(s.get(), search.position, r.score);
+        me.working = false;
+        me.searched = solver.nodes;
+        if (r.finished) {
+            keepScore(s.get(), search.position, r.score);
+            // A score may settle what another thread works on, or free a
+            // thread that found everything taken.
+            s->wake.notify_all();
+        }
     }
 }
 
@@ -205,7 +249,7 @@ Analyser::~Analyser() {
     {
         std::lock_guard<std::mutex> lock(shared->mutex);
         shared->quit = true;
-        shared->cancel.store(true, std::memory_order_relaxed);
+        for (AnalyserWorker& w : shared->workers) w.cancel.store(true, std::memory_order_relaxed);
     }
     shared->wake.notify_all();
 }
@@ -241,16 +285,30 @@ void wishAnalysis(Analyser* analyser, const AnalysisWish* wishes, int count) {
         auto shared = std::make_shared<AnalyserShared>();
         shared->tableBytes = analyser->tableBytes;
         analyser->shared = shared;
-        runningThreads++;
-        try {
-            std::thread([shared]() mutable {
-                analyse(shared);
-                shared.reset();
+        const int threads = std::clamp(analyser->threads, 1, AnalyserThreadsMax);
+        for (int i = 0; i < threads; i++) {
+            // Counted before it starts, so that a thread cannot end before
+            // it is counted; the table is shared, so only the first thread
+            // that searches makes it.
+            {
+                std::lock_guard<std::mutex> lock(shared->mutex);
+                shared->threads = i + 1;
+            }
+            runningThreads++;
+            try {
+                std::thread([shared, i]() mutable {
+                    analyse(shared, i);
+                    shared.reset();
+                    runningThreads--;
+                }).detach();
+            } catch (const std::system_error&) {
+                // No more threads to be had: those running do the work (with
+                // none, the scores the books hold still show).
                 runningThreads--;
-            }).detach();
-        } catch (const std::system_error&) {
-            // No thread to be had: the scores the books hold still show.
-            runningThreads--;
+                std::lock_guard<std::mutex> lock(shared->mutex);
+                shared->threads = i;
+                break;
+            }
         }
     }
     AnalyserShared& s = *analyser->shared;
@@ -259,7 +317,10 @@ void wishAnalysis(Analyser* analyser, const AnalysisWish* wishes, int count) {
         if (sameWishes(s, wishes, count)) return;
         std::copy(wishes, wishes + count, s.wishes);
         s.wishCount = count;
-        if (s.working && !wished(s, s.workingOn)) s.cancel.store(true, std::memory_order_relaxed);
+        for (int i = 0; i < s.threads; i++) {
+            AnalyserWorker& w = s.workers[i];
+            if (w.working && !wished(s, w.workingOn)) w.cancel.store(true, std::memory_order_relaxed);
+        }
     }
     s.wake.notify_all();
 }
@@ -294,13 +355,23 @@ bool positionScoreNow(Analyser* analyser, const Position& position, int* score) 
 bool analyserWorking(const Analyser* analyser) {
     if (!analyser->shared) return false;
     std::lock_guard<std::mutex> lock(analyser->shared->mutex);
-    return analyser->shared->working;
+    const AnalyserShared& s = *analyser->shared;
+    for (int i = 0; i < s.threads; i++)
+        if (s.workers[i].working) return true;
+    return false;
 }
 
 uint64_t analyserSearched(const Analyser* analyser) {
     if (!analyser->shared) return 0;
     std::lock_guard<std::mutex> lock(analyser->shared->mutex);
-    return analyser->shared->searched;
+    const AnalyserShared& s = *analyser->shared;
+    uint64_t searched = 0;
+    for (int i = 0; i < s.threads; i++) searched += s.workers[i].searched;
+    return searched;
 }
 
 int runningAnalysers() { return runningThreads.load(); }
+
+int defaultAnalyserThreads() {
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, AnalyserThreadsMax);
+}

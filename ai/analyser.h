@@ -8,10 +8,12 @@
 //
 // Ownership and threads: the owner makes an Analyser and only the owner's
 // thread calls the functions below; none of them waits for a search (each
-// takes a lock the thread holds only between two searches). The thread is
-// started by the first wish and shares its state with the Analyser: letting
-// the Analyser go cancels the search under way, and the thread ends and
-// frees what it used on its own.
+// takes a lock the threads hold only between two searches). The threads are
+// started by the first wish and share their state with the Analyser: letting
+// the Analyser go cancels the searches under way, and the threads end and
+// free what they used on their own. The threads share one solver's table
+// and work out different columns at the same time, so that a row's slowest
+// column, not the sum of all seven, sets how long it takes.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -55,9 +57,16 @@ constexpr int AnalysisWishMax = 4;
 
 struct AnalyserShared;  // what the thread shares with its Analyser (analyser.cpp)
 
+// At most this many threads work for one Analyser.
+constexpr int AnalyserThreadsMax = 4;
+// How many threads an Analyser starts unless told otherwise: one per
+// logical processor, up to AnalyserThreadsMax (the frames need little).
+int defaultAnalyserThreads();
+
 // Letting an Analyser go drops its work (the destructor does not wait).
 struct Analyser {
-    size_t tableBytes = AnalyserTableBytes;  // the table the thread's Solver gets
+    size_t tableBytes = AnalyserTableBytes;  // the table the threads share
+    int threads = defaultAnalyserThreads();  // how many the first wish starts (1 to AnalyserThreadsMax)
     std::shared_ptr<AnalyserShared> shared;  // made by the first wish
 
     Analyser() = default;
@@ -79,10 +88,10 @@ ColumnScores columnScoresNow(Analyser* analyser, const Position& position);
 // The score of position, when known now.
 bool positionScoreNow(Analyser* analyser, const Position& position, int* score);
 
-// Whether the thread is searching (false once every wish is worked out, or
+// Whether a thread is searching (false once every wish is worked out, or
 // while there are none).
 bool analyserWorking(const Analyser* analyser);
-// Positions the thread's solver has searched so far: it grows only while the
+// Positions the threads' solvers have searched so far: it grows only while a
 // thread works.
 uint64_t analyserSearched(const Analyser* analyser);
 

@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 
 #include "ai/move_order_internal.h"
 
@@ -35,15 +36,28 @@ TableKey tableKey(const Position& p) {
     return TableKey{(key.key * KeyMixer) & KeyMask, key.mirrored};
 }
 
-SolverBucket* findBucket(const Solver* s, uint64_t mixed) { return &s->table[mixed >> (KeyBits - s->indexBits)]; }
+SolverBucket* findBucket(const Solver* s, uint64_t mixed) {
+    return s->table.get() + (mixed >> (KeyBits - s->indexBits));
+}
 
-// The entry of a position, or null.
-const SolverEntry* lookUp(const Solver* s, uint64_t mixed) {
-    const SolverBucket* b = findBucket(s, mixed);
+static_assert(std::atomic_ref<SolverEntry>::is_always_lock_free);
+
+// Other solvers may share the table: an entry is only ever loaded and stored
+// whole (on this machine, one plain 8-byte move each).
+SolverEntry loadEntry(SolverEntry& e) { return std::atomic_ref<SolverEntry>(e).load(std::memory_order_relaxed); }
+void storeEntry(SolverEntry& e, const SolverEntry& value) {
+    std::atomic_ref<SolverEntry>(e).store(value, std::memory_order_relaxed);
+}
+
+// The entry of a position, if the table holds one.
+bool lookUp(const Solver* s, uint64_t mixed, SolverEntry* found) {
+    SolverBucket* b = findBucket(s, mixed);
     const uint32_t key = static_cast<uint32_t>(mixed);
-    if (b->entries[0].key == key) return &b->entries[0];
-    if (b->entries[1].key == key) return &b->entries[1];
-    return nullptr;
+    for (SolverEntry& e : b->entries) {
+        *found = loadEntry(e);
+        if (found->key == key) return true;
+    }
+    return false;
 }
 
 // Bits of a count of positions (0 for none): the cost of a search, coarsely.
@@ -52,31 +66,31 @@ uint8_t workOf(uint64_t nodes) { return static_cast<uint8_t>(64 - __builtin_clzl
 // Remembers new bounds of a position (each one only when it is tighter
 // than the one remembered). The costlier searches keep the first entry of
 // their bucket; a cheaper one takes the second.
+// The bucket is read once and written back whole: a solver sharing the table
+// may have changed it in between, and then one of the two updates is lost,
+// which costs a search again but never a wrong score (every entry names its
+// own position).
 void remember(Solver* s, uint64_t mixed, int lower, int upper, int move, uint8_t work) {
     SolverBucket* b = findBucket(s, mixed);
     const uint32_t key = static_cast<uint32_t>(mixed);
-    SolverEntry* e;
-    if (b->entries[0].key == key) {
-        e = &b->entries[0];
-    } else if (b->entries[1].key == key) {
-        e = &b->entries[1];
-        if (work >= b->entries[0].work) {
-            std::swap(b->entries[0], b->entries[1]);
-            e = &b->entries[0];
-        }
+    const SolverEntry first = loadEntry(b->entries[0]);
+    const SolverEntry second = loadEntry(b->entries[1]);
+    SolverEntry e = first.key == key ? first
+                    : second.key == key
+                        ? second
+                        : SolverEntry{key, static_cast<int8_t>(lower), static_cast<int8_t>(upper), 0, 0};
+    if (lower > e.lower) e.lower = static_cast<int8_t>(lower);
+    if (upper < e.upper) e.upper = static_cast<int8_t>(upper);
+    if (move >= 0) e.move = static_cast<uint8_t>(move + 1);
+    if (work > e.work) e.work = work;
+    if (first.key == key) {
+        storeEntry(b->entries[0], e);
+    } else if (work >= first.work) {
+        storeEntry(b->entries[0], e);
+        storeEntry(b->entries[1], first);
     } else {
-        if (work >= b->entries[0].work) {
-            b->entries[1] = b->entries[0];
-            e = &b->entries[0];
-        } else {
-            e = &b->entries[1];
-        }
-        *e = SolverEntry{key, static_cast<int8_t>(lower), static_cast<int8_t>(upper), 0, 0};
+        storeEntry(b->entries[1], e);
     }
-    if (lower > e->lower) e->lower = static_cast<int8_t>(lower);
-    if (upper < e->upper) e->upper = static_cast<int8_t>(upper);
-    if (move >= 0) e->move = static_cast<uint8_t>(move + 1);
-    if (work > e->work) e->work = work;
 }
 
 void startSearch(Solver* s, const SearchLimits& limits) {
@@ -133,16 +147,17 @@ int negamax(Solver* s, const Position& p, int alpha, int beta) {
     const TableKey key = tableKey(p);
     const uint64_t mixed = key.mixed;
     int remembered = -1;
-    if (const SolverEntry* e = lookUp(s, mixed)) {
-        if (e->lower > alpha) {
-            alpha = e->lower;
+    SolverEntry e;
+    if (lookUp(s, mixed, &e)) {
+        if (e.lower > alpha) {
+            alpha = e.lower;
             if (alpha >= beta) return alpha;
         }
-        if (e->upper < beta) {
-            beta = e->upper;
+        if (e.upper < beta) {
+            beta = e.upper;
             if (alpha >= beta) return beta;
         }
-        remembered = canonicalColumn(e->move - 1, key.mirrored);
+        remembered = canonicalColumn(e.move - 1, key.mirrored);
     }
     const uint64_t startNodes = s->nodes;
 
@@ -200,8 +215,9 @@ void initSolver(Solver* solver, size_t tableBytes) {
 #ifdef __linux__
     if (alignment == LargePage) madvise(memory, bytes, MADV_HUGEPAGE);
 #endif
-    solver->table = std::unique_ptr<SolverBucket[], SolverTableFree>(static_cast<SolverBucket*>(memory),
-                                                                     SolverTableFree{alignment});
+    solver->table = std::shared_ptr<SolverBucket>(static_cast<SolverBucket*>(memory), [alignment](SolverBucket* table) {
+        ::operator delete[](table, std::align_val_t{alignment});
+    });
     clearSolverTable(solver);
     solver->nodes = 0;
     solver->stopped = false;
@@ -209,6 +225,13 @@ void initSolver(Solver* solver, size_t tableBytes) {
 
 void clearSolverTable(Solver* solver) {
     std::fill(solver->table.get(), solver->table.get() + (size_t{1} << solver->indexBits), SolverBucket{});
+}
+
+void shareSolverTable(Solver* solver, const Solver& from) {
+    solver->table = from.table;
+    solver->indexBits = from.indexBits;
+    solver->nodes = 0;
+    solver->stopped = false;
 }
 
 SolveResult solveWithin(Solver* solver, const Position& p, int lower, int upper, const SearchLimits& limits) {

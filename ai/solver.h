@@ -8,9 +8,11 @@
 // winning score, a draw 0. Higher is better for the side to move; the best
 // score prefers the fastest win and the slowest loss.
 //
-// Threads: a Solver belongs to one thread at a time (it holds the table and
-// the running search's state). Another thread may only set the cancel flag
-// named in SearchLimits.
+// Threads: a Solver belongs to one thread at a time (it holds the running
+// search's state). Another thread may only set the cancel flag named in
+// SearchLimits. Solvers that share one table (shareSolverTable) may search
+// at the same time on threads of their own: each entry is read and written
+// whole, so a search sees an entry or its replacement, never a mix of both.
 #pragma once
 #include <atomic>
 #include <chrono>
@@ -33,8 +35,9 @@ struct SearchLimits {
 // Whether limits end a search that has looked at nodes positions so far.
 bool searchLimitsReached(const SearchLimits& limits, uint64_t nodes);
 
-// What the table remembers of one position, 8 bytes; see solver.cpp.
-struct SolverEntry {
+// What the table remembers of one position, 8 bytes, read and written as
+// one; see solver.cpp.
+struct alignas(8) SolverEntry {
     uint32_t key = 0;     // low bits of the position's mixed key
     int8_t lower = -128;  // the score is at least this (an empty slot bounds nothing)
     int8_t upper = 127;   // the score is at most this
@@ -48,17 +51,12 @@ struct alignas(16) SolverBucket {
     SolverEntry entries[2];
 };
 
-struct SolverTableFree {
-    size_t alignment = alignof(SolverBucket);  // what the table was allocated with
-    void operator()(SolverBucket* table) const { ::operator delete[](table, std::align_val_t{alignment}); }
-};
-
 // A solver and its transposition table. Made by initSolver, which allocates
-// the table; the table's memory goes with the record.
+// the table; the table's memory goes with the last record that uses it.
 struct Solver {
-    std::unique_ptr<SolverBucket[], SolverTableFree> table;  // 2^indexBits buckets
-    int indexBits = 0;                                       // log2 of the table's size in buckets
-    uint64_t nodes = 0;                                      // positions searched since initSolver (a running count)
+    std::shared_ptr<SolverBucket> table;  // 2^indexBits buckets
+    int indexBits = 0;                    // log2 of the table's size in buckets
+    uint64_t nodes = 0;                   // positions searched since initSolver (a running count)
     // The search under way, set by each call.
     SearchLimits limits;       // when to give up
     uint64_t searchStart = 0;  // nodes when it began
@@ -74,8 +72,12 @@ constexpr size_t SolverMinTableBytes = size_t{2} << 20;
 // tables help the long searches of early positions: 16 MB is plenty for a
 // computer player, the book tool uses gigabytes.
 void initSolver(Solver* solver, size_t tableBytes);
-// Forgets everything the table remembers (its size stays).
+// Forgets everything the table remembers (its size stays). No other
+// Solver may be searching the same table meanwhile.
 void clearSolverTable(Solver* solver);
+// Makes solver search with from's table, from now on, and clears its
+// counters: what one learns, the others use.
+void shareSolverTable(Solver* solver, const Solver& from);
 
 struct SolveResult {
     int score = 0;          // see the convention above; for solveOutcome -1, 0 or 1

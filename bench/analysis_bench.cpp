@@ -11,7 +11,8 @@
 // takes early positions minutes).
 //
 // Usage: bench_analysis [--games N] [--baseline-every K] [--from COINS] [--seed S] [--table-mb MB]
-//                       [--baseline-from COINS] [--baseline-limit SECONDS] [--raw FILE]
+//                       [--threads N] [--baseline-from COINS] [--baseline-limit SECONDS] [--raw FILE]
+// --threads sets the analyser's threads (the default: as the game starts).
 // --raw writes every row waited for, one a line, so that runs in parallel
 // (other seeds) can be read as one.
 #include <time.h>
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
     uint64_t seed = 1;
     double baselineLimit = 120;
     size_t tableBytes = AnalyserTableBytes;
+    int threads = defaultAnalyserThreads();
     FILE* raw = nullptr;  // one line per row waited for: game, coins, wall s, cpu s, at once
     for (int i = 1; i < argc; i++) {
         const bool more = i + 1 < argc;
@@ -115,6 +117,7 @@ int main(int argc, char** argv) {
         else if (!strcmp(argv[i], "--baseline-from") && more) baselineFrom = atoi(argv[++i]);
         else if (!strcmp(argv[i], "--baseline-limit") && more) baselineLimit = atof(argv[++i]);
         else if (!strcmp(argv[i], "--table-mb") && more) tableBytes = strtoull(argv[++i], nullptr, 10) << 20;
+        else if (!strcmp(argv[i], "--threads") && more) threads = atoi(argv[++i]);
         else if (!strcmp(argv[i], "--raw") && more) raw = fopen(argv[++i], "w");
         else {
             fprintf(stderr, "usage: %s [--games N] [--baseline-every K] [--from COINS] [--seed S]\n", argv[0]);
@@ -147,6 +150,7 @@ int main(int argc, char** argv) {
         const std::vector<int> columns = playGame(seed * 1000003 + static_cast<uint64_t>(g));
         Analyser analyser;
         analyser.tableBytes = tableBytes;
+        analyser.threads = threads;
         Position p;
         for (size_t i = 0; i <= columns.size(); i++) {
             if (i > 0) {

@@ -260,7 +260,7 @@ void updateLocalAnalysis() {
 }
 
 void endLocalAnalysis() {
-    // Letting the analyser go drops its search; the thread ends on its own.
+    // Letting the analyser go drops its searches; the threads end on their own.
     delete localAnalysis.analyser;
     std::free(localAnalysis.message);
     // The scores' toggle stays on for the next visit to the screen.

@@ -97,7 +97,7 @@ struct LocalAnalysis {
     bool shown = false;            // "Show Analysis" is on: the column scores show under the board
     bool reviewing = false;        // the review is open: the board shows reviewMove moves and nobody moves
     int reviewMove = 0;            // how many of the match's moves the review shows
-    Analyser* analyser = nullptr;  // the solver's thread; owned, made when first needed, let go with the screen
+    Analyser* analyser = nullptr;  // the solver's threads; owned, made when first needed, let go with the screen
     char* message = nullptr;       // shown in the band for a while (a copy made, a paste refused); owned
     double messageLeft = 0.0;      // seconds the message still shows
 };
@@ -123,5 +123,5 @@ void pasteLocalPosition();
 // Once per frame of the screen: what the analyser is to work out, and the
 // band as it stands.
 void updateLocalAnalysis();
-// The screen goes: the analyser's thread is let go (it ends on its own).
+// The screen goes: the analyser's threads are let go (they end on their own).
 void endLocalAnalysis();

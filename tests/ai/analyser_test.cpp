@@ -1,7 +1,7 @@
-// The analyser's thread: the books at once, the solver's scores as they come,
-// a change of wishes dropping the search under way, no wishes leaving the
-// thread idle, and an Analyser let go mid-search. Built for ThreadSanitizer
-// too.
+// The analyser's threads: the books at once, the solver's scores as they
+// come (from one thread or several sharing a table), a change of wishes
+// dropping the search under way, no wishes leaving the threads idle, and an
+// Analyser let go mid-search. Built for ThreadSanitizer too.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -91,9 +91,14 @@ TEST(Analyser, TheBooksGiveTheEmptyBoardsRowAtOnceWithoutAThread) {
     EXPECT_FALSE(analyserWorking(&a));
 }
 
-TEST(Analyser, RowsOfMidGamePositionsAreTheSolversScoresOfEachChild) {
+class AnalyserThreads : public testing::TestWithParam<int> {};
+
+// One thread, and several sharing one table and working out different
+// columns at once: the same scores.
+TEST_P(AnalyserThreads, RowsOfMidGamePositionsAreTheSolversScoresOfEachChild) {
     Analyser a;
     a.tableBytes = TestTable;
+    a.threads = GetParam();
     // Mid-game and late positions, one with a full column and one where the
     // side to move wins at once.
     for (const std::string moves : {"444444333322", "44444433332", "2252576253462244111563", "445566"}) {
@@ -112,6 +117,8 @@ TEST(Analyser, RowsOfMidGamePositionsAreTheSolversScoresOfEachChild) {
     }
     EXPECT_TRUE(waitUntilIdle(&a));
 }
+
+INSTANTIATE_TEST_SUITE_P(Analyser, AnalyserThreads, testing::Values(1, 2, AnalyserThreadsMax));
 
 TEST(Analyser, ANewWishDropsTheSearchOfAPositionNoLongerWished) {
     Analyser a;
@@ -149,16 +156,17 @@ TEST(Analyser, NoWishesLeaveTheThreadIdle) {
     EXPECT_EQ(analyserSearched(&a), searched);
 }
 
-TEST(Analyser, LetGoMidSearchItsThreadEndsOnItsOwn) {
+TEST(Analyser, LetGoMidSearchItsThreadsEndOnTheirOwn) {
     // The earlier tests' threads end on their own first.
     ASSERT_TRUE(threadsEnd());
     {
         Analyser a;
         a.tableBytes = TestTable;
+        a.threads = 3;
         const AnalysisWish slow{parsed(SlowPosition), AnalysisRow};
         wishAnalysis(&a, &slow, 1);
         for (int i = 0; i < 2000 && !analyserWorking(&a); i++) std::this_thread::sleep_for(1ms);
-        EXPECT_EQ(runningAnalysers(), 1);
+        EXPECT_EQ(runningAnalysers(), 3);
     }
     EXPECT_TRUE(threadsEnd());
 }
