@@ -21,6 +21,20 @@ namespace {
 
 const WindowGeometry g{GameWindowTest::W, GameWindowTest::H};
 
+// Whether a coin of a colour shows anywhere from the arrows down to the
+// bottom row, but for the arrow of column pointed. The computer's coin
+// falls from the arrows, and once it falls the turn is the person's again:
+// their coin is offered before the computer's has landed.
+bool coinOnBoard(const Picture& p, int pointed, bool (*colour)(int r, int g, int b)) {
+    const WindowGeometry w = geometryOf(p);
+    const int top = w.squeezedY(0.1), belowArrows = w.squeezedY(0.2), bottom = w.squeezedY(0.8);
+    int seen = 0;
+    for (int c = 0; c < 7; c++)
+        seen += p.count(w.squeezedX(0.15 + 0.1 * c), c == pointed ? belowArrows : top, w.squeezedX(0.25 + 0.1 * c),
+                        bottom, colour);
+    return seen > w.probe() * w.probe();
+}
+
 class GameEndToEnd : public GameWindowTest {
 protected:
     // Drops the mover's coin into a column the way a player does: point at
@@ -235,6 +249,8 @@ TEST_F(GameEndToEnd, TheOfflineComputerAnswersARedCoinWithABlueOne) {
     const Picture local = shot("computer-empty.png");
     EXPECT_TRUE(buttonShown(local, 0.76, 0.94, 0.23));
     EXPECT_TRUE(buttonShown(local, 0.01, 0.94, 0.23));
+    EXPECT_FALSE(coinOnBoard(local, -1, isRed));
+    EXPECT_FALSE(coinOnBoard(local, -1, isBlue));
 
     ASSERT_TRUE(clickAt(window, g.px(0.875), g.py(0.965)));  // "Opponent: Friend" becomes "Computer (Easy)"
     ASSERT_TRUE(movePointer(window, g.cellX(3), g.arrowY()));
@@ -244,14 +260,15 @@ TEST_F(GameEndToEnd, TheOfflineComputerAnswersARedCoinWithABlueOne) {
     // The pointer stays on the arrow: while the computer has the turn the
     // arrow offers no coin, then a blue coin answers and the red one is
     // offered again. The computer's own coin starts its fall where the
-    // arrow is drawn, so a blue coin seen there is only a fault when the
-    // computer's coin then lands in another column.
+    // arrow is drawn, so a coin seen there before the blue one is seen
+    // anywhere else is only a fault when the blue one then lands in
+    // another column.
     char seenWhileThinking = '.';
     ASSERT_TRUE(until([&](const Picture& p) {
         const std::string board = boardShown(p);
         if (board.find('B') == std::string::npos) {
             const char arrow = arrowShows(p, 3);
-            if (cellShows(p, 3, 0) == 'R' && arrow != '.' && seenWhileThinking != 'R') seenWhileThinking = arrow;
+            if (cellShows(p, 3, 0) == 'R' && arrow != '.' && !coinOnBoard(p, 3, isBlue)) seenWhileThinking = arrow;
             return false;
         }
         return arrowShows(p, 3) == 'R';
@@ -275,7 +292,7 @@ TEST_F(GameEndToEnd, TheOfflineComputerAnswersARedCoinWithABlueOne) {
     EXPECT_EQ(red, 1) << board;
     EXPECT_EQ(blue, 1) << board;
     EXPECT_EQ(board[3], 'R') << board;
-    EXPECT_TRUE(seenWhileThinking == '.' || (seenWhileThinking == 'B' && board[8 + 3] == 'B'))
+    EXPECT_TRUE(seenWhileThinking == '.' || board[8 + 3] == 'B')
         << "the arrow offered a coin (" << seenWhileThinking << ") while the computer had the turn";
 
     ASSERT_TRUE(clickAt(window, g.px(0.125), g.py(0.965)));  // "Back to Main Menu"
@@ -438,15 +455,18 @@ TEST_F(GameEndToEnd, PlayingBlueTheComputerOpensWithRedAndAnswersTheBlueCoin) {
     EXPECT_FALSE(buttonShown(shot(), 0.76, 0.88, 0.23));
     ASSERT_TRUE(clickAt(window, g.px(0.875), g.py(0.965)));  // "Opponent: Computer (Easy)"
     ASSERT_TRUE(movePointer(window, 2, 2));
-    ASSERT_TRUE(until([](const Picture& p) { return buttonShown(p, 0.76, 0.88, 0.23); })) << "no colour button";
+    // The opponent's button shows its plain look once the pointer has left it.
+    ASSERT_TRUE(until([](const Picture& p) {
+        return buttonShown(p, 0.76, 0.88, 0.23) && buttonShown(p, 0.76, 0.94, 0.23);
+    })) << "no colour button";
     const Picture choice = shot("computer-colour-button.png");
-    EXPECT_TRUE(buttonShown(choice, 0.76, 0.94, 0.23));
     EXPECT_EQ(boardShown(choice), "......./......./......./......./......./.......");
+    EXPECT_FALSE(coinOnBoard(choice, -1, isRed));
 
     // "You Play: Blue (Second)": the computer's red coin falls by itself to
     // the bottom row, and until it is played the arrow under the pointer
-    // offers no coin (a red coin there may be the computer's own, starting
-    // its fall in that column).
+    // offers no coin (a coin there before the red one shows anywhere else
+    // may be the computer's own, starting its fall in that column).
     ASSERT_TRUE(clickAt(window, g.px(0.875), g.py(0.905)));
     ASSERT_TRUE(movePointer(window, g.cellX(3), g.arrowY()));
     char seenOnRedsTurn = '.';
@@ -456,13 +476,13 @@ TEST_F(GameEndToEnd, PlayingBlueTheComputerOpensWithRedAndAnswersTheBlueCoin) {
         const size_t red = board.find('R');
         if (red == std::string::npos) {
             const char arrow = arrowShows(p, 3);
-            if (arrow != '.' && seenOnRedsTurn != 'B') seenOnRedsTurn = arrow;
+            if (arrow != '.' && !coinOnBoard(p, 3, isRed)) seenOnRedsTurn = arrow;
             return false;
         }
         return red < 7 && red == board.rfind('R') && arrowShows(p, 3) == 'B';
     })) << "the computer's red coin never came to rest: "
         << board;
-    EXPECT_TRUE(seenOnRedsTurn == '.' || (seenOnRedsTurn == 'R' && board[3] == 'R'))
+    EXPECT_TRUE(seenOnRedsTurn == '.' || board[3] == 'R')
         << "an arrow offered a coin (" << seenOnRedsTurn << ") on the computer's turn";
     shot("computer-opened.png");
     EXPECT_EQ(board.find('B'), std::string::npos) << board;
