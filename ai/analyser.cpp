@@ -32,6 +32,7 @@ struct AnalyserShared {
     size_t tableBytes = 0;  // for the table the threads share
     Solver table;           // holds the shared table once a thread has made it
     bool makingTable = false;
+    bool workAhead = false;  // see Analyser::workAhead
     // Every score known, by the position's canonical key (a position and
     // its mirror image score alike).
     std::unordered_map<uint64_t, int8_t> scores;
@@ -139,6 +140,22 @@ bool taken(const AnalyserShared& s, const Position& p) {
     return false;
 }
 
+// A search for the first column of p's row still pending whose child no
+// thread has taken. No move is better than the position: when p's score is
+// known, a child's is at least its negative (lower).
+bool pendingChildSearch(const AnalyserShared& s, const Position& p, const ColumnScores& row, int lower,
+                        Search* search) {
+    for (int c : RowOrder) {
+        if (row.states[c] != ColumnScorePending) continue;
+        Position child = p;
+        playColumn(&child, c);
+        if (taken(s, child)) continue;
+        *search = boundedSearch(child, lower);
+        return true;
+    }
+    return false;
+}
+
 // The next search the wishes need that no other thread has taken, most
 // needed first; scores that follow from what is known are kept on the way.
 // False when every wish is worked out or taken.
@@ -160,16 +177,38 @@ bool nextSearch(AnalyserShared* s, Search* search) {
             *search = boundedSearch(p, bestKnown(row, minScore(p)));
             return true;
         }
-        for (int c : RowOrder) {
-            if (row.states[c] != ColumnScorePending) continue;
-            Position child = p;
-            playColumn(&child, c);
-            if (taken(*s, child)) continue;
-            // No move is better than the position: the child's score is at
-            // least the negative of the position's.
-            *search = boundedSearch(child, scoreKnown ? -score : minScore(child));
-            return true;
-        }
+        if (pendingChildSearch(*s, p, row, scoreKnown ? -score : -BoardCells, search)) return true;
+    }
+    return false;
+}
+
+// When every search the wishes need is done or taken: a search for the rows
+// one move on from the first row wished for (after the moves whose score is
+// known), the likeliest moves (the best scores) first, so that the position
+// after the next move finds its row done or under way. False when there is
+// none to do, or the position is too early for it.
+bool nextSearchAhead(AnalyserShared* s, Search* search) {
+    const AnalysisWish* wish = nullptr;
+    for (int i = 0; i < s->wishCount && !wish; i++)
+        if (s->wishes[i].kind == AnalysisRow) wish = &s->wishes[i];
+    if (!wish || wish->position.moves < WorkAheadFromCoins) return false;
+    const Position& p = wish->position;
+    const ColumnScores row = deriveRow(*s, p);
+    int order[BoardColumns];
+    std::copy(std::begin(RowOrder), std::end(RowOrder), order);
+    std::stable_sort(order, order + BoardColumns, [&](int a, int b) {
+        const bool knownA = row.states[a] == ColumnScoreKnown, knownB = row.states[b] == ColumnScoreKnown;
+        if (knownA != knownB) return knownA;
+        return knownA && row.scores[a] > row.scores[b];
+    });
+    for (int c : order) {
+        // A full column, or a move that ends the game, has no row after it.
+        if (row.states[c] != ColumnScoreKnown || isWinningColumn(p, c)) continue;
+        Position child = p;
+        playColumn(&child, c);
+        if (child.moves >= BoardCells) continue;
+        // The child's score is -row.scores[c].
+        if (pendingChildSearch(*s, child, deriveRow(*s, child), row.scores[c], search)) return true;
     }
     return false;
 }
@@ -200,7 +239,9 @@ void analyse(const std::shared_ptr<AnalyserShared>& s, int self) {
     std::unique_lock<std::mutex> lock(s->mutex);
     for (;;) {
         Search search;
-        s->wake.wait(lock, [&] { return s->quit || nextSearch(s.get(), &search); });
+        s->wake.wait(lock, [&] {
+            return s->quit || nextSearch(s.get(), &search) || (s->workAhead && nextSearchAhead(s.get(), &search));
+        });
         if (s->quit) break;
         if (!solver.table) {
             // Another thread may take the search meanwhile: look again.
@@ -254,18 +295,32 @@ Analyser::~Analyser() {
     shared->wake.notify_all();
 }
 
+// Whether p is one move on from parent.
+static bool followsFrom(const Position& parent, const Position& p) {
+    if (parent.moves + 1 != p.moves) return false;
+    for (int c = 0; c < BoardColumns; c++) {
+        if (!canPlayColumn(parent, c)) continue;
+        Position child = parent;
+        playColumn(&child, c);
+        if (samePosition(child, p)) return true;
+    }
+    return false;
+}
+
 // Whether a search of p still serves a wish: p is wished for, or is a
-// child of a position whose row is.
+// child of a position whose row is, or (working ahead) a grandchild.
 static bool wished(const AnalyserShared& s, const Position& p) {
     for (int i = 0; i < s.wishCount; i++) {
         const AnalysisWish& wish = s.wishes[i];
         if (samePosition(wish.position, p)) return true;
-        if (wish.kind != AnalysisRow || wish.position.moves + 1 != p.moves) continue;
+        if (wish.kind != AnalysisRow) continue;
+        if (followsFrom(wish.position, p)) return true;
+        if (!s.workAhead || wish.position.moves + 2 != p.moves) continue;
         for (int c = 0; c < BoardColumns; c++) {
             if (!canPlayColumn(wish.position, c)) continue;
             Position child = wish.position;
             playColumn(&child, c);
-            if (samePosition(child, p)) return true;
+            if (followsFrom(child, p)) return true;
         }
     }
     return false;
@@ -284,6 +339,7 @@ void wishAnalysis(Analyser* analyser, const AnalysisWish* wishes, int count) {
         if (count == 0) return;
         auto shared = std::make_shared<AnalyserShared>();
         shared->tableBytes = analyser->tableBytes;
+        shared->workAhead = analyser->workAhead;
         analyser->shared = shared;
         const int threads = std::clamp(analyser->threads, 1, AnalyserThreadsMax);
         for (int i = 0; i < threads; i++) {

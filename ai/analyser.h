@@ -13,7 +13,9 @@
 // the Analyser go cancels the searches under way, and the threads end and
 // free what they used on their own. The threads share one solver's table
 // and work out different columns at the same time, so that a row's slowest
-// column, not the sum of all seven, sets how long it takes.
+// column, not the sum of all seven, sets how long it takes; a thread with
+// nothing wished left to do works ahead on the rows one move on, which the
+// player's next move will want.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -63,10 +65,20 @@ constexpr int AnalyserThreadsMax = 4;
 // logical processor, up to AnalyserThreadsMax (the frames need little).
 int defaultAnalyserThreads();
 
+// The threads work ahead only from positions with at least this many
+// coins: the rows one move on from earlier ones are off the books, minutes
+// of every processor for positions the game may never reach.
+constexpr int WorkAheadFromCoins = 5;
+
 // Letting an Analyser go drops its work (the destructor does not wait).
 struct Analyser {
     size_t tableBytes = AnalyserTableBytes;  // the table the threads share
     int threads = defaultAnalyserThreads();  // how many the first wish starts (1 to AnalyserThreadsMax)
+    // Whenever every search the wishes need is done or taken by another
+    // thread, the idle threads work out the rows one move on from the first
+    // row wished for, the best moves first (set before the first wish):
+    // while the player thinks, the next row gets done.
+    bool workAhead = true;
     std::shared_ptr<AnalyserShared> shared;  // made by the first wish
 
     Analyser() = default;
@@ -88,8 +100,8 @@ ColumnScores columnScoresNow(Analyser* analyser, const Position& position);
 // The score of position, when known now.
 bool positionScoreNow(Analyser* analyser, const Position& position, int* score);
 
-// Whether a thread is searching (false once every wish is worked out, or
-// while there are none).
+// Whether a thread is searching (false once every wish, and the work ahead,
+// is worked out, or while there are no wishes).
 bool analyserWorking(const Analyser* analyser);
 // Positions the threads' solvers have searched so far: it grows only while a
 // thread works.

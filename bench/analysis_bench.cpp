@@ -12,7 +12,12 @@
 //
 // Usage: bench_analysis [--games N] [--baseline-every K] [--from COINS] [--seed S] [--table-mb MB]
 //                       [--threads N] [--baseline-from COINS] [--baseline-limit SECONDS] [--raw FILE]
+//                       [--think SECONDS] [--no-work-ahead]
 // --threads sets the analyser's threads (the default: as the game starts).
+// --think keeps each position on the board at least that long, as a player
+// thinking would (the default 0: the next move as soon as the row is
+// complete); --no-work-ahead keeps the threads from working out the rows
+// one move on meanwhile.
 // --raw writes every row waited for, one a line, so that runs in parallel
 // (other seeds) can be read as one.
 #include <time.h>
@@ -107,6 +112,8 @@ int main(int argc, char** argv) {
     double baselineLimit = 120;
     size_t tableBytes = AnalyserTableBytes;
     int threads = defaultAnalyserThreads();
+    double think = 0;
+    bool workAhead = true;
     FILE* raw = nullptr;  // one line per row waited for: game, coins, wall s, cpu s, at once
     for (int i = 1; i < argc; i++) {
         const bool more = i + 1 < argc;
@@ -119,6 +126,8 @@ int main(int argc, char** argv) {
         else if (!strcmp(argv[i], "--table-mb") && more) tableBytes = strtoull(argv[++i], nullptr, 10) << 20;
         else if (!strcmp(argv[i], "--threads") && more) threads = atoi(argv[++i]);
         else if (!strcmp(argv[i], "--raw") && more) raw = fopen(argv[++i], "w");
+        else if (!strcmp(argv[i], "--think") && more) think = atof(argv[++i]);
+        else if (!strcmp(argv[i], "--no-work-ahead")) workAhead = false;
         else {
             fprintf(stderr, "usage: %s [--games N] [--baseline-every K] [--from COINS] [--seed S]\n", argv[0]);
             return 2;
@@ -151,6 +160,11 @@ int main(int argc, char** argv) {
         Analyser analyser;
         analyser.tableBytes = tableBytes;
         analyser.threads = threads;
+        analyser.workAhead = workAhead;
+        // The position shown since start, until the player has thought.
+        auto thinkOn = [&](Clock::time_point start) {
+            while (since(start) < think) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
         Position p;
         for (size_t i = 0; i <= columns.size(); i++) {
             if (i > 0) {
@@ -167,6 +181,7 @@ int main(int argc, char** argv) {
                 // Before the books' end, off the books: minutes a row; a
                 // game between two people shows "..." there. Not waited for.
                 byCoins[p.moves].skipped++;
+                thinkOn(start);
                 continue;
             }
             while (!columnScoresComplete(columnScoresNow(&analyser, p)))
@@ -195,6 +210,7 @@ int main(int argc, char** argv) {
                     fflush(raw);
                 }
             }
+            thinkOn(start);
         }
         fprintf(stderr, "game %d: %zu moves\n", g + 1, columns.size());
         if ((g + 1) % 10 == 0 && g + 1 < games) printTable(g + 1);

@@ -30,6 +30,13 @@ bool waitForRow(Analyser* a, const Position& p, ColumnScores* row) {
     return false;
 }
 
+// Wishes for p's row alone and waits for it.
+bool wishRowAndWait(Analyser* a, const Position& p, ColumnScores* row) {
+    const AnalysisWish wish{p, AnalysisRow};
+    wishAnalysis(a, &wish, 1);
+    return waitForRow(a, p, row);
+}
+
 bool waitUntilIdle(const Analyser* a) {
     for (int i = 0; i < 60000 && analyserWorking(a); i++) std::this_thread::sleep_for(1ms);
     return !analyserWorking(a);
@@ -100,14 +107,13 @@ TEST_P(AnalyserThreads, RowsOfMidGamePositionsAreTheSolversScoresOfEachChild) {
     a.tableBytes = TestTable;
     a.threads = GetParam();
     // Mid-game and late positions, one with a full column and one where the
-    // side to move wins at once.
-    for (const std::string moves : {"444444333322", "44444433332", "2252576253462244111563", "445566"}) {
+    // side to move wins at once. The first one's work ahead (minutes) is
+    // dropped by the next wish.
+    for (const std::string moves : {"445566", "444444333322", "44444433332", "2252576253462244111563"}) {
         SCOPED_TRACE(moves);
         const Position p = parsed(moves);
-        const AnalysisWish wish{p, AnalysisRow};
-        wishAnalysis(&a, &wish, 1);
         ColumnScores row;
-        ASSERT_TRUE(waitForRow(&a, p, &row));
+        ASSERT_TRUE(wishRowAndWait(&a, p, &row));
         EXPECT_EQ(rowText(row), expectedRow(p));
         int score = 0;
         Solver solver;
@@ -118,7 +124,76 @@ TEST_P(AnalyserThreads, RowsOfMidGamePositionsAreTheSolversScoresOfEachChild) {
     EXPECT_TRUE(waitUntilIdle(&a));
 }
 
+// The rows one move on from a position whose row is wished for.
+struct RowsAhead {
+    int children = 0;  // moves that leave the game going
+    int complete = 0;  // of them, with their row complete now
+};
+// Checking each complete row against rowdrop-solve's scores, or not (to poll).
+RowsAhead rowsAhead(Analyser* a, const Position& p, bool check) {
+    RowsAhead r;
+    for (int c = 0; c < BoardColumns; c++) {
+        if (!canPlayColumn(p, c) || isWinningColumn(p, c)) continue;
+        Position child = p;
+        playColumn(&child, c);
+        r.children++;
+        const ColumnScores next = columnScoresNow(a, child);
+        if (!columnScoresComplete(next)) continue;
+        r.complete++;
+        if (check) {
+            EXPECT_EQ(rowText(next), expectedRow(child)) << "after column " << c + 1;
+        }
+    }
+    return r;
+}
+
+// With nothing more wished for, the rows one move on are worked out ahead
+// (and right), so the next move finds its row complete; not so when told
+// not to work ahead.
+TEST_P(AnalyserThreads, OnceARowIsDoneTheRowsOneMoveOnAreWorkedOutAhead) {
+    const Position p = parsed("25432613652253");  // a game of Medium against Medium
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "working ahead" : "not working ahead");
+        Analyser a;
+        a.tableBytes = TestTable;
+        a.threads = GetParam();
+        a.workAhead = ahead;
+        ColumnScores row;
+        ASSERT_TRUE(wishRowAndWait(&a, p, &row));
+        if (ahead) {
+            for (int i = 0; i < 60000; i++) {
+                const RowsAhead r = rowsAhead(&a, p, false);
+                if (r.complete == r.children) break;
+                std::this_thread::sleep_for(1ms);
+            }
+        } else {
+            std::this_thread::sleep_for(200ms);
+            ASSERT_TRUE(waitUntilIdle(&a));
+        }
+        const RowsAhead r = rowsAhead(&a, p, true);
+        EXPECT_GT(r.children, 0);
+        EXPECT_EQ(r.complete, ahead ? r.children : 0);
+        EXPECT_TRUE(waitUntilIdle(&a));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Analyser, AnalyserThreads, testing::Values(1, 2, AnalyserThreadsMax));
+
+// The rows one move on from the first plies are off the books, minutes of
+// every processor each: the threads leave them be.
+TEST(Analyser, EarlyPositionsAreNotWorkedAhead) {
+    Analyser a;
+    a.tableBytes = TestTable;
+    for (const std::string moves : {"", "4", "4444"}) {
+        SCOPED_TRACE(moves);
+        const Position p = parsed(moves);
+        ColumnScores row;
+        ASSERT_TRUE(wishRowAndWait(&a, p, &row));
+        std::this_thread::sleep_for(100ms);
+        EXPECT_FALSE(analyserWorking(&a));
+    }
+    EXPECT_EQ(analyserSearched(&a), 0u);
+}
 
 TEST(Analyser, ANewWishDropsTheSearchOfAPositionNoLongerWished) {
     Analyser a;
