@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -194,13 +195,11 @@ bool nextSearchAhead(AnalyserShared* s, Search* search) {
     if (!wish || wish->position.moves < WorkAheadFromCoins) return false;
     const Position& p = wish->position;
     const ColumnScores row = deriveRow(*s, p);
+    // Columns not known yet go last (and are passed over below).
+    auto likeliness = [&](int c) { return row.states[c] == ColumnScoreKnown ? row.scores[c] : INT_MIN; };
     int order[BoardColumns];
     std::copy(std::begin(RowOrder), std::end(RowOrder), order);
-    std::stable_sort(order, order + BoardColumns, [&](int a, int b) {
-        const bool knownA = row.states[a] == ColumnScoreKnown, knownB = row.states[b] == ColumnScoreKnown;
-        if (knownA != knownB) return knownA;
-        return knownA && row.scores[a] > row.scores[b];
-    });
+    std::stable_sort(order, order + BoardColumns, [&](int a, int b) { return likeliness(a) > likeliness(b); });
     for (int c : order) {
         // A full column, or a move that ends the game, has no row after it.
         if (row.states[c] != ColumnScoreKnown || isWinningColumn(p, c)) continue;
