@@ -114,6 +114,21 @@ inline int countBits(uint64_t bits) {
 // Fits in 49 bits.
 inline uint64_t positionKey(const Position& p) { return p.mover + p.stones + BottomRowMask; }
 
+// The position a key names (the inverse of positionKey): above each column's
+// top stone the key has its marker bit, below it the mover's stones.
+inline Position positionFromKey(uint64_t key) {
+    constexpr uint64_t ColumnBits = (uint64_t{1} << PositionColumnBits) - 1;
+    Position p;
+    for (int c = 0; c < BoardColumns; c++) {
+        const uint64_t column = (key >> (c * PositionColumnBits)) & ColumnBits;
+        const uint64_t below = column ? (uint64_t{1} << (63 - __builtin_clzll(column))) - 1 : 0;
+        p.stones |= below << (c * PositionColumnBits);
+        p.mover |= (column & below) << (c * PositionColumnBits);
+    }
+    p.moves = countBits(p.stones);
+    return p;
+}
+
 // The position seen in a mirror (column c becomes column 6 - c).
 inline uint64_t mirrorBits(uint64_t bits) {
     constexpr int W = PositionColumnBits;

@@ -1,7 +1,8 @@
 // rowdrop-book: works out the opening book of blue's replies (or, with
 // --red, red's) with the solver and writes it as ai/opening_book_data.inc
-// (ai/opening_book_red_data.inc). Resumable: it appends, and a restart skips
-// every position already written.
+// (ai/opening_book_red_data.inc); with --scores, the shards of the score
+// book (score_work.h). Resumable: it appends, and a restart skips every
+// position already written.
 #include <time.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "ai/heuristic_search.h"
 #include "ai/solver.h"
 #include "rules/position.h"
+#include "tools/book/score_work.h"
 
 namespace {
 
@@ -53,7 +55,25 @@ const char* const Usage =
     "  --help             show this text\n"
     "\n"
     "Run it at low priority on one core: nice -n 19 rowdrop-book FILE. The book\n"
-    "this build compiles in, its depth, size and cost are in bench/README.md.\n";
+    "this build compiles in, its depth, size and cost are in bench/README.md.\n"
+    "\n"
+    "Usage: rowdrop-book --scores DIR [options]\n"
+    "Works out the score book: the exact score of every position with 12 coins\n"
+    "whose game is not over and whose side to move cannot win at once, mirror\n"
+    "images once, in fixed shards written into DIR (ai/score_book). A shard\n"
+    "already in DIR and valid is kept, anything else is worked out again, so a\n"
+    "run stopped at any moment resumes where it stopped, on any machine. Each\n"
+    "shard is checked before it is written: a sample of its positions is solved\n"
+    "again from an empty table.\n"
+    "\n"
+    "  --threads N        solving threads sharing the table (default: one per\n"
+    "                     processor)\n"
+    "  --table-mb M       the shared table in MB (default 4096)\n"
+    "  --shards N         stop after working out N shards (default: all)\n"
+    "  --check N          positions of each shard solved again (default 32)\n"
+    "  --summary          say what DIR holds and what the rest will cost, and stop\n"
+    "\n"
+    "Run it at low priority: nice -n 19 rowdrop-book --scores ai/score_book.\n";
 
 struct Options {
     int depth = 7;
@@ -351,9 +371,35 @@ bool readCount(const char* text, uint64_t* out) {
     return true;
 }
 
+int scoresMain(int argc, char** argv) {
+    ScoreWorkOptions o;
+    o.dir = argv[2];
+    for (int i = 3; i < argc; i++) {
+        const std::string arg = argv[i];
+        uint64_t n = 0;
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--summary") {
+            o.summary = true;
+        } else if (arg == "--threads" && hasValue && readCount(argv[++i], &n) && n >= 1 && n <= 256) {
+            o.threads = static_cast<int>(n);
+        } else if (arg == "--table-mb" && hasValue && readCount(argv[++i], &n) && n >= 1 && n <= (1u << 20)) {
+            o.tableMb = n;
+        } else if (arg == "--shards" && hasValue && readCount(argv[++i], &n)) {
+            o.maxShards = n;
+        } else if (arg == "--check" && hasValue && readCount(argv[++i], &n) && n <= 1000000) {
+            o.checkSample = static_cast<int>(n);
+        } else {
+            fprintf(stderr, "rowdrop-book: bad argument %s (see --help)\n", arg.c_str());
+            return 2;
+        }
+    }
+    return runScoreWork(o);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && !strcmp(argv[1], "--scores")) return scoresMain(argc, argv);
     Options o;
     for (int i = 1; i < argc; i++) {
         const std::string arg = argv[i];
