@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "ai/opening_book.h"
+#include "ai/score_book.h"
 #include "ai/solver.h"
 
 // What one of the threads is doing, for the others and the owner to see.
@@ -70,7 +71,9 @@ bool knownScore(const AnalyserShared& s, const Position& p, int* score) {
         *score = move.score;
         return true;
     }
-    return false;
+    // Only what the score book stores: a search through it is a thread's
+    // work (see analyse), not the owner's.
+    return lookUpScoreBook(processScoreBook(), p, score);
 }
 
 void keepScore(AnalyserShared* s, const Position& p, int score) {
@@ -242,6 +245,14 @@ void analyse(const std::shared_ptr<AnalyserShared>& s, int self) {
             return s->quit || nextSearch(s.get(), &search) || (s->workAhead && nextSearchAhead(s.get(), &search));
         });
         if (s->quit) break;
+        // The score book answers in microseconds where it holds the
+        // positions the search needs: no table is wanted for that.
+        int booked = 0;
+        if (scoreFromBook(processScoreBook(), search.position, &booked)) {
+            keepScore(s.get(), search.position, booked);
+            s->wake.notify_all();
+            continue;
+        }
         if (!solver.table) {
             // Another thread may take the search meanwhile: look again.
             if (!joinTable(s.get(), &solver, lock)) break;
