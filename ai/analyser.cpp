@@ -218,7 +218,7 @@ bool nextSearchAhead(AnalyserShared* s, Search* search) {
 bool joinTable(AnalyserShared* s, Solver* solver, std::unique_lock<std::mutex>& lock) {
     s->wake.wait(lock, [&] { return s->quit || !s->makingTable; });
     if (s->quit) return false;
-    if (!s->table.table) {
+    if (!solverHasTable(s->table)) {
         s->makingTable = true;
         lock.unlock();
         Solver made;
@@ -242,7 +242,7 @@ void analyse(const std::shared_ptr<AnalyserShared>& s, int self) {
             return s->quit || nextSearch(s.get(), &search) || (s->workAhead && nextSearchAhead(s.get(), &search));
         });
         if (s->quit) break;
-        if (!solver.table) {
+        if (!solverHasTable(solver)) {
             // Another thread may take the search meanwhile: look again.
             if (!joinTable(s.get(), &solver, lock)) break;
             continue;
