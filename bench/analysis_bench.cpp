@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
                 playColumn(&p, columns[i - 1]);
             }
             if (p.moves >= BoardCells) break;
-            const AnalysisWish wish{p, AnalysisRow};
+            const AnalysisWish wish{p, AnalysisColumns};
             const Clock::time_point start = Clock::now();
             const double cpu0 = processSeconds();
             wishAnalysis(&analyser, &wish, 1);
