@@ -1,4 +1,4 @@
-// What reads the process's score book: the analyser's rows and scores, and
+// What reads the process's score book: the analyser's column scores and
 // Perfect's moves, answered from the book without the solver. The book is
 // made here, before any test, from the positions of one opening that the
 // solver works out, and named as the process's book as a program does.
@@ -78,23 +78,23 @@ TEST(BookReaders, TheAnalyserAnswersTheOpeningFromTheBookWithoutTheSolver) {
     for (const char* moves : {Opening, "44447655514"}) {
         SCOPED_TRACE(moves);
         const Position p = parsed(moves);
-        const AnalysisWish wishes[] = {{p, AnalysisRow}, {p, AnalysisScore}};
+        const AnalysisWish wishes[] = {{p, AnalysisColumns}, {p, AnalysisScore}};
         wishAnalysis(&analyser, wishes, 2);
-        ColumnScores row;
+        ColumnScores scores;
         for (int i = 0; i < 20000; i++) {
-            row = columnScoresNow(&analyser, p);
-            if (columnScoresComplete(row)) break;
+            scores = columnScoresNow(&analyser, p);
+            if (columnScoresComplete(scores)) break;
             std::this_thread::sleep_for(1ms);
         }
-        ASSERT_TRUE(columnScoresComplete(row));
+        ASSERT_TRUE(columnScoresComplete(scores));
         for (int c = 0; c < BoardColumns; c++) {
             if (!canPlayColumn(p, c)) {
-                EXPECT_EQ(row.states[c], ColumnScoreFull);
+                EXPECT_EQ(scores.states[c], ColumnScoreFull);
                 continue;
             }
             Position child = p;
             playColumn(&child, c);
-            EXPECT_EQ(row.scores[c], isWinningColumn(p, c) ? maxScore(p) : -solve(child)) << "column " << c + 1;
+            EXPECT_EQ(scores.scores[c], isWinningColumn(p, c) ? maxScore(p) : -solve(child)) << "column " << c + 1;
         }
         int score = 0;
         ASSERT_TRUE(positionScoreNow(&analyser, p, &score));

@@ -394,8 +394,8 @@ TEST_F(GameEndToEnd, ColumnScoresAndTheReviewByRealKeys) {
 // Gives the game in dir a score book of its own: the run folder's "rd"
 // becomes a folder of links to its files but the book, which holds a
 // made-up score (0) for every position one coin on from the positions of
-// moves. The analysis then knows every row of that opening at once, where the
-// solver would take minutes for the early ones.
+// moves. The analysis then knows the column scores of that opening at once,
+// where the solver would take minutes for the early ones.
 void madeUpScoreBook(const std::string& dir, const std::string& moves) {
     namespace fs = std::filesystem;
     const fs::path rd = fs::path(dir) / "rd", run = fs::path(testEnv("ROWDROP_RUN_DIR")) / "rd";
@@ -423,29 +423,29 @@ void madeUpScoreBook(const std::string& dir, const std::string& moves) {
 }
 
 // Two people open with red 3, blue 5, red 2, blue 4, red 6, blue 1, the
-// analysis on: no opening book holds these, yet each row is complete as soon
-// as its coin has landed.
-TEST_F(GameEndToEnd, WithTheScoreBookEveryRowOfAnOpeningIsCompleteAtOnce) {
+// analysis on: no opening book holds these, yet each position's column scores
+// are complete as soon as its coin has landed.
+TEST_F(GameEndToEnd, WithTheScoreBookTheColumnScoresOfAnOpeningAreCompleteAtOnce) {
     const std::string opening = "352461";
     ASSERT_NO_FATAL_FAILURE(madeUpScoreBook(dir, opening));
     start();
     ASSERT_NO_FATAL_FAILURE(openLocalMatch());
     ASSERT_TRUE(pressKey(window, "a"));
-    auto rowComplete = [&](const std::string& name) {
+    auto scoresComplete = [&](const std::string& name) {
         std::string shown;
-        // Well within a second; without the book the early rows take minutes.
+        // Well within a second; without the book the early ones take minutes.
         const bool complete = waitUntil(
             [&] {
                 shown = scoresShown(shot());
                 return shown.find('.') == std::string::npos;
             },
             2, 0.05);
-        EXPECT_TRUE(complete) << name << ": the row shows " << scoresShown(shot(name + "-unexpected.png"));
+        EXPECT_TRUE(complete) << name << ": the scores show " << scoresShown(shot(name + "-unexpected.png"));
     };
-    rowComplete("book-empty");
+    scoresComplete("book-empty");
     for (size_t k = 0; k < opening.size(); k++) {
         ASSERT_NO_FATAL_FAILURE(drop(opening[k] - '1', k % 2 ? 'B' : 'R'));
-        rowComplete("book-" + opening.substr(0, k + 1));
+        scoresComplete("book-" + opening.substr(0, k + 1));
     }
     shot("book-opening.png");
     ASSERT_TRUE(clickAt(window, g.px(0.125), g.py(0.965)));  // "Back to Main Menu"

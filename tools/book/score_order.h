@@ -1,10 +1,11 @@
 // Which positions of ScoreBookDeepest coins the score book holds (those
 // whose game is not over and whose side to move cannot win at once) and in
-// what order rowdrop-book works them out. The order is fixed by this code alone, on any machine, so that
-// the shards written by one run are the shards another run resumes: the
-// positions are listed in the order a depth-first walk from the empty board
-// (columns left to right) first meets them, which keeps each position beside
-// those that share most of its search.
+// what order rowdrop-book works them out. The order is fixed by this code
+// alone, on any machine, so that the shards written by one run are the
+// shards another run resumes: the positions are listed in the order a
+// depth-first walk from the empty board (columns left to right) first meets
+// them, which keeps each position beside those that share most of its
+// search.
 #pragma once
 #include <cstddef>
 #include <cstdint>
