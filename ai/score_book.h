@@ -27,6 +27,8 @@
 // and every one with up to ScoreBookStoredUpTo.
 constexpr int ScoreBookDeepest = 12;
 constexpr int ScoreBookStoredUpTo = 8;
+// How many positions with ScoreBookDeepest coins a whole book stores.
+constexpr size_t ScoreBookWholeDeepest = 4200899;
 
 // The book's name in a program's data folder.
 constexpr const char* ScoreBookFileName = "rd/scores.book";

@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,66 @@ TEST_F(BookFixture, AWriteThatFailsLeavesTheOldBookWhole) {
     EXPECT_EQ(readBytes(path), before);
     ScoreBook* book = open(path);
     EXPECT_EQ(scoreBookSize(book), items.size());
+    closeScoreBook(book);
+}
+
+// The book the build assembled from the shards in the repository: a sample
+// of what it holds against the solver, and once it is whole, its positions
+// with 8 coins against John Tromp's published table of them.
+TEST(RunFolderBook, AgreesWithTheSolverAndThePublishedEightCoinTable) {
+    const std::string path = std::getenv("ROWDROP_RUN_DIR") + std::string("/") + ScoreBookFileName;
+    std::string why;
+    ScoreBook* book = openScoreBook(path, &why);
+    ASSERT_NE(book, nullptr) << path << ": " << why;
+    Solver solver;
+    initSolver(&solver, size_t{16} << 20);
+    // Random games down to 10 to 12 coins: what the book answers must be
+    // the solver's score. A book of few shards answers few of them.
+    int answered = 0;
+    for (const std::string& moves : randomGames(300, ScoreBookDeepest, 7)) {
+        for (size_t coins : {size_t{10}, size_t{11}, size_t{12}}) {
+            const Position p = parsed(moves.substr(0, coins));
+            int score = 0;
+            if (canWinNow(p) || !scoreFromBook(book, p, &score)) continue;
+            EXPECT_EQ(score, solvePosition(&solver, p).score) << moves.substr(0, coins);
+            if (++answered == 12) break;
+        }
+        if (answered == 12) break;
+    }
+    if (scoreBookDeepestSize(book) < ScoreBookWholeDeepest) {
+        std::printf("the book holds %zu of %zu positions with %d coins: the published table waits for all\n",
+                    scoreBookDeepestSize(book), ScoreBookWholeDeepest, ScoreBookDeepest);
+        closeScoreBook(book);
+        return;
+    }
+    // Every position with 8 coins, neither side able to win at once, mirror
+    // images once, by its outcome for the side to move.
+    std::map<uint64_t, Position> eight;
+    std::set<uint64_t> seen;
+    std::function<void(const Position&)> walk = [&](const Position& p) {
+        if (!seen.insert(canonicalKey(p).key).second) return;
+        if (p.moves == 8) {
+            if (!canWinNow(p) && !(opponentWinningCells(p) & possibleCells(p))) eight.emplace(canonicalKey(p).key, p);
+            return;
+        }
+        for (int c = 0; c < BoardColumns; c++) {
+            if (!canPlayColumn(p, c) || isWinningColumn(p, c)) continue;
+            Position child = p;
+            playColumn(&child, c);
+            walk(child);
+        }
+    };
+    walk(Position{});
+    int won = 0, drawn = 0, lost = 0;
+    for (const auto& [key, p] : eight) {
+        int score = 0;
+        ASSERT_TRUE(lookUpScoreBook(book, p, &score));
+        (score > 0 ? won : score == 0 ? drawn : lost)++;
+    }
+    EXPECT_EQ(eight.size(), 67557u);
+    EXPECT_EQ(won, 44473);
+    EXPECT_EQ(drawn, 6449);
+    EXPECT_EQ(lost, 16635);
     closeScoreBook(book);
 }
 

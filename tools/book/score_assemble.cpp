@@ -56,9 +56,6 @@ int8_t scoreFromNext(const Position& p, ScoreMap* next) {
     return score == NoBookScore ? Unknown : static_cast<int8_t>(score);
 }
 
-// Both the position and its mirror image, unless they are one.
-uint64_t imagesOf(uint64_t key) { return mirrorBits(key) == key ? 1 : 2; }
-
 }  // namespace
 
 bool assembleScoreBook(const ScoreOrder& order, const std::string& shardDir, const std::string& outFile,
@@ -98,7 +95,7 @@ bool assembleScoreBook(const ScoreOrder& order, const std::string& shardDir, con
                 report->earlier++;
             }
             if (coins == 8 && !canWinNow(p) && !(opponentWinningCells(p) & possibleCells(p)))
-                report->eightCoinOutcomes[score > 0 ? 0 : score == 0 ? 1 : 2] += imagesOf(key);
+                report->eightCoinOutcomes[score > 0 ? 0 : score == 0 ? 1 : 2]++;
         }
         next = std::move(here);
     }

@@ -16,8 +16,9 @@ struct AssembleReport {
     size_t deepest = 0;      // positions of the deepest coins stored
     size_t earlier = 0;      // positions with up to ScoreBookStoredUpTo coins stored
     // Positions with 8 coins, neither side able to win with its next coin,
-    // by their outcome for the side to move (won, drawn, lost), each
-    // position and its mirror image counted apart as in published tables.
+    // mirror images once, by their outcome for the side to move (won,
+    // drawn, lost): 67,557 in all, as John Tromp's published table of them
+    // counts them, which gives 44,473, 6,449 and 16,635.
     uint64_t eightCoinOutcomes[3] = {};
 };
 
