@@ -232,8 +232,9 @@ TEST_F(BookFixture, AWriteThatFailsLeavesTheOldBookWhole) {
 }
 
 // The book the build assembled from the shards in the repository: a sample
-// of what it holds against the solver, and once it is whole, its positions
-// with 8 coins against John Tromp's published table of them.
+// of what it holds against the solver and against itself (a stored score is
+// what its children give), and once it is whole, its positions with 8 coins
+// against John Tromp's published table of them.
 TEST(RunFolderBook, AgreesWithTheSolverAndThePublishedEightCoinTable) {
     const std::string path = std::getenv("ROWDROP_RUN_DIR") + std::string("/") + ScoreBookFileName;
     std::string why;
@@ -254,6 +255,34 @@ TEST(RunFolderBook, AgreesWithTheSolverAndThePublishedEightCoinTable) {
         }
         if (answered == 12) break;
     }
+    // A stored position with fewer coins scores what its children in the
+    // book give it: the assembling's negamax, checked one coin at a time.
+    int checked = 0;
+    for (const std::string& moves : randomGames(300, ScoreBookStoredUpTo, 11)) {
+        for (size_t coins = 1; coins <= moves.size(); coins++) {
+            const Position p = parsed(moves.substr(0, coins));
+            int stored = 0;
+            if (!lookUpScoreBook(book, p, &stored)) continue;
+            struct Context {
+                const ScoreBook* book;
+                bool unknown = false;
+            } context{book};
+            const int fromChildren = scoreFromNextCoins(
+                p, -BoardCells, BoardCells,
+                [](void* c, const Position& child, int, int) {
+                    auto* x = static_cast<Context*>(c);
+                    int score = 0;
+                    if (scoreFromBook(x->book, child, &score)) return score;
+                    x->unknown = true;
+                    return NoBookScore;
+                },
+                &context);
+            if (context.unknown) continue;
+            EXPECT_EQ(stored, fromChildren) << moves.substr(0, coins);
+            checked++;
+        }
+    }
+    std::printf("%d answers checked against the solver, %d stored scores against their children\n", answered, checked);
     if (scoreBookDeepestSize(book) < ScoreBookWholeDeepest) {
         std::printf("the book holds %zu of %zu positions with %d coins: the published table waits for all\n",
                     scoreBookDeepestSize(book), ScoreBookWholeDeepest, ScoreBookDeepest);
