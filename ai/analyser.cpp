@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "ai/opening_book.h"
+#include "ai/score_book.h"
 #include "ai/solver.h"
 
 // What one of the threads is doing, for the others and the owner to see.
@@ -41,9 +42,9 @@ struct AnalyserShared {
 
 namespace {
 
-// The columns in the order the thread works them out: the centre first,
+// The columns in the order the threads work them out: the centre first,
 // where the best moves usually are.
-constexpr int RowOrder[BoardColumns] = {3, 2, 4, 1, 5, 0, 6};
+constexpr int WorkOrder[BoardColumns] = {3, 2, 4, 1, 5, 0, 6};
 
 // Enough for thousands of games; past it the oldest knowledge goes at once.
 constexpr size_t MaxScoresKept = size_t{1} << 20;
@@ -52,7 +53,7 @@ std::atomic<int> runningThreads{0};
 
 bool samePosition(const Position& a, const Position& b) { return a.stones == b.stones && a.mover == b.mover; }
 
-// The score of position from the rules (a win at once), what the thread
+// The score of position from the rules (a win at once), what the threads
 // found or what the books hold exactly.
 bool knownScore(const AnalyserShared& s, const Position& p, int* score) {
     // A win at once is the best there is.
@@ -70,7 +71,9 @@ bool knownScore(const AnalyserShared& s, const Position& p, int* score) {
         *score = move.score;
         return true;
     }
-    return false;
+    // Only what the score book stores: a search through it is a thread's
+    // work (see analyse), not the owner's.
+    return lookUpScoreBook(processScoreBook(), p, score);
 }
 
 void keepScore(AnalyserShared* s, const Position& p, int score) {
@@ -78,52 +81,52 @@ void keepScore(AnalyserShared* s, const Position& p, int score) {
     s->scores[canonicalKey(p).key] = static_cast<int8_t>(score);
 }
 
-ColumnScores deriveRow(const AnalyserShared& s, const Position& p) {
-    ColumnScores row;
+ColumnScores deriveColumnScores(const AnalyserShared& s, const Position& p) {
+    ColumnScores columns;
     BookMove book;
     const bool inBook = findBookMove(p, &book) && book.exact;
     for (int c = 0; c < BoardColumns; c++) {
         if (!canPlayColumn(p, c)) {
-            row.states[c] = ColumnScoreFull;
+            columns.states[c] = ColumnScoreFull;
             continue;
         }
-        row.states[c] = ColumnScoreKnown;
+        columns.states[c] = ColumnScoreKnown;
         if (isWinningColumn(p, c)) {
-            row.scores[c] = maxScore(p);
+            columns.scores[c] = maxScore(p);
             continue;
         }
         Position child = p;
         playColumn(&child, c);
         int score = 0;
-        if (knownScore(s, child, &score)) row.scores[c] = -score;
-        else if (inBook && book.column == c) row.scores[c] = book.score;
-        else row.states[c] = ColumnScorePending;
+        if (knownScore(s, child, &score)) columns.scores[c] = -score;
+        else if (inBook && book.column == c) columns.scores[c] = book.score;
+        else columns.states[c] = ColumnScorePending;
     }
-    return row;
+    return columns;
 }
 
-int bestKnown(const ColumnScores& row, int otherwise) {
+int bestKnown(const ColumnScores& columns, int otherwise) {
     int best = otherwise;
     bool any = false;
     for (int c = 0; c < BoardColumns; c++)
-        if (row.states[c] == ColumnScoreKnown && (!any || row.scores[c] > best)) {
-            best = row.scores[c];
+        if (columns.states[c] == ColumnScoreKnown && (!any || columns.scores[c] > best)) {
+            best = columns.scores[c];
             any = true;
         }
     return best;
 }
 
-// One search for the thread: the exact score of position, known to lie in
+// One search for a thread: the exact score of position, known to lie in
 // [lower, upper].
-struct Search {
+struct ScoreSearch {
     Position position;
     int lower = 0, upper = 0;
 };
 
 // Where the score of p lies, from the books' outcome when they hold only
 // that, and from the bound given.
-Search boundedSearch(const Position& p, int lower) {
-    Search search{p, std::max(lower, minScore(p)), maxScore(p)};
+ScoreSearch boundedSearch(const Position& p, int lower) {
+    ScoreSearch search{p, std::max(lower, minScore(p)), maxScore(p)};
     BookMove move;
     if (findBookMove(p, &move) && !move.exact) {
         const ScoreRange range = outcomeScoreRange(p, move.score);
@@ -141,13 +144,13 @@ bool taken(const AnalyserShared& s, const Position& p) {
     return false;
 }
 
-// A search for the first column of p's row still pending whose child no
-// thread has taken. No move is better than the position: when p's score is
+// A search for the first column of p still pending whose child no thread
+// has taken. No move is better than the position: when p's score is
 // known, a child's is at least its negative (lower).
-bool pendingChildSearch(const AnalyserShared& s, const Position& p, const ColumnScores& row, int lower,
-                        Search* search) {
-    for (int c : RowOrder) {
-        if (row.states[c] != ColumnScorePending) continue;
+bool pendingChildSearch(const AnalyserShared& s, const Position& p, const ColumnScores& columns, int lower,
+                        ScoreSearch* search) {
+    for (int c : WorkOrder) {
+        if (columns.states[c] != ColumnScorePending) continue;
         Position child = p;
         playColumn(&child, c);
         if (taken(s, child)) continue;
@@ -160,54 +163,55 @@ bool pendingChildSearch(const AnalyserShared& s, const Position& p, const Column
 // The next search the wishes need that no other thread has taken, most
 // needed first; scores that follow from what is known are kept on the way.
 // False when every wish is worked out or taken.
-bool nextSearch(AnalyserShared* s, Search* search) {
+bool nextSearch(AnalyserShared* s, ScoreSearch* search) {
     for (int i = 0; i < s->wishCount; i++) {
         const AnalysisWish& wish = s->wishes[i];
         const Position& p = wish.position;
         int score = 0;
         const bool scoreKnown = knownScore(*s, p, &score);
         if (wish.kind == AnalysisScore && scoreKnown) continue;
-        const ColumnScores row = deriveRow(*s, p);
-        if (columnScoresComplete(row)) {
-            if (!scoreKnown) keepScore(s, p, bestKnown(row, 0));
+        const ColumnScores columns = deriveColumnScores(*s, p);
+        if (columnScoresComplete(columns)) {
+            if (!scoreKnown) keepScore(s, p, bestKnown(columns, 0));
             continue;
         }
         if (wish.kind == AnalysisScore) {
             if (taken(*s, p)) continue;
             // At least as good as its best known move.
-            *search = boundedSearch(p, bestKnown(row, minScore(p)));
+            *search = boundedSearch(p, bestKnown(columns, minScore(p)));
             return true;
         }
-        if (pendingChildSearch(*s, p, row, scoreKnown ? -score : -BoardCells, search)) return true;
+        if (pendingChildSearch(*s, p, columns, scoreKnown ? -score : -BoardCells, search)) return true;
     }
     return false;
 }
 
-// When every search the wishes need is done or taken: a search for the rows
-// one move on from the first row wished for (after the moves whose score is
-// known), the likeliest moves (the best scores) first, so that the position
-// after the next move finds its row done or under way. False when there is
+// When every search the wishes need is done or taken: a search for the
+// column scores one move on from the first column scores wished for (after
+// the moves whose score is known), the likeliest moves (the best scores)
+// first, so that the position after the next move finds its column scores
+// done or under way. False when there is
 // none to do, or the position is too early for it.
-bool nextSearchAhead(AnalyserShared* s, Search* search) {
+bool nextSearchAhead(AnalyserShared* s, ScoreSearch* search) {
     const AnalysisWish* wish = nullptr;
     for (int i = 0; i < s->wishCount && !wish; i++)
-        if (s->wishes[i].kind == AnalysisRow) wish = &s->wishes[i];
+        if (s->wishes[i].kind == AnalysisColumns) wish = &s->wishes[i];
     if (!wish || wish->position.moves < WorkAheadFromCoins) return false;
     const Position& p = wish->position;
-    const ColumnScores row = deriveRow(*s, p);
+    const ColumnScores columns = deriveColumnScores(*s, p);
     // Columns not known yet go last (and are passed over below).
-    auto likeliness = [&](int c) { return row.states[c] == ColumnScoreKnown ? row.scores[c] : INT_MIN; };
+    auto likeliness = [&](int c) { return columns.states[c] == ColumnScoreKnown ? columns.scores[c] : INT_MIN; };
     int order[BoardColumns];
-    std::copy(std::begin(RowOrder), std::end(RowOrder), order);
+    std::copy(std::begin(WorkOrder), std::end(WorkOrder), order);
     std::stable_sort(order, order + BoardColumns, [&](int a, int b) { return likeliness(a) > likeliness(b); });
     for (int c : order) {
-        // A full column, or a move that ends the game, has no row after it.
-        if (row.states[c] != ColumnScoreKnown || isWinningColumn(p, c)) continue;
+        // A full column, or a move that ends the game, has no column scores after it.
+        if (columns.states[c] != ColumnScoreKnown || isWinningColumn(p, c)) continue;
         Position child = p;
         playColumn(&child, c);
         if (child.moves >= BoardCells) continue;
-        // The child's score is -row.scores[c].
-        if (pendingChildSearch(*s, child, deriveRow(*s, child), row.scores[c], search)) return true;
+        // The child's score is -columns.scores[c].
+        if (pendingChildSearch(*s, child, deriveColumnScores(*s, child), columns.scores[c], search)) return true;
     }
     return false;
 }
@@ -218,7 +222,7 @@ bool nextSearchAhead(AnalyserShared* s, Search* search) {
 bool joinTable(AnalyserShared* s, Solver* solver, std::unique_lock<std::mutex>& lock) {
     s->wake.wait(lock, [&] { return s->quit || !s->makingTable; });
     if (s->quit) return false;
-    if (!s->table.table) {
+    if (!solverHasTable(s->table)) {
         s->makingTable = true;
         lock.unlock();
         Solver made;
@@ -237,12 +241,20 @@ void analyse(const std::shared_ptr<AnalyserShared>& s, int self) {
     AnalyserWorker& me = s->workers[self];
     std::unique_lock<std::mutex> lock(s->mutex);
     for (;;) {
-        Search search;
+        ScoreSearch search;
         s->wake.wait(lock, [&] {
             return s->quit || nextSearch(s.get(), &search) || (s->workAhead && nextSearchAhead(s.get(), &search));
         });
         if (s->quit) break;
-        if (!solver.table) {
+        // The score book answers in microseconds where it holds the
+        // positions the search needs: no table is wanted for that.
+        int booked = 0;
+        if (scoreFromBook(processScoreBook(), search.position, &booked)) {
+            keepScore(s.get(), search.position, booked);
+            s->wake.notify_all();
+            continue;
+        }
+        if (!solverHasTable(solver)) {
             // Another thread may take the search meanwhile: look again.
             if (!joinTable(s.get(), &solver, lock)) break;
             continue;
@@ -270,18 +282,18 @@ void analyse(const std::shared_ptr<AnalyserShared>& s, int self) {
 
 }  // namespace
 
-bool columnScoresComplete(const ColumnScores& row) {
-    for (ColumnScoreState state : row.states)
+bool columnScoresComplete(const ColumnScores& columns) {
+    for (ColumnScoreState state : columns.states)
         if (state == ColumnScorePending) return false;
     return true;
 }
 
-uint8_t bestColumnsKnown(const ColumnScores& row) {
-    const int best = bestKnown(row, 0);
-    uint8_t columns = 0;
+uint8_t bestColumnsKnown(const ColumnScores& columns) {
+    const int best = bestKnown(columns, 0);
+    uint8_t mask = 0;
     for (int c = 0; c < BoardColumns; c++)
-        if (row.states[c] == ColumnScoreKnown && row.scores[c] == best) columns |= static_cast<uint8_t>(1u << c);
-    return columns;
+        if (columns.states[c] == ColumnScoreKnown && columns.scores[c] == best) mask |= static_cast<uint8_t>(1u << c);
+    return mask;
 }
 
 Analyser::~Analyser() {
@@ -307,12 +319,13 @@ static bool followsFrom(const Position& parent, const Position& p) {
 }
 
 // Whether a search of p still serves a wish: p is wished for, or is a
-// child of a position whose row is, or (working ahead) a grandchild.
+// child of a position whose column scores are, or (working ahead) a
+// grandchild.
 static bool wished(const AnalyserShared& s, const Position& p) {
     for (int i = 0; i < s.wishCount; i++) {
         const AnalysisWish& wish = s.wishes[i];
         if (samePosition(wish.position, p)) return true;
-        if (wish.kind != AnalysisRow) continue;
+        if (wish.kind != AnalysisColumns) continue;
         if (followsFrom(wish.position, p)) return true;
         if (!s.workAhead || wish.position.moves + 2 != p.moves) continue;
         for (int c = 0; c < BoardColumns; c++) {
@@ -383,27 +396,27 @@ void wishAnalysis(Analyser* analyser, const AnalysisWish* wishes, int count) {
 ColumnScores columnScoresNow(Analyser* analyser, const Position& position) {
     if (!analyser->shared) {
         static const AnalyserShared nothing;
-        return deriveRow(nothing, position);
+        return deriveColumnScores(nothing, position);
     }
     std::lock_guard<std::mutex> lock(analyser->shared->mutex);
-    return deriveRow(*analyser->shared, position);
+    return deriveColumnScores(*analyser->shared, position);
 }
 
 bool positionScoreNow(Analyser* analyser, const Position& position, int* score) {
-    ColumnScores row;
+    ColumnScores columns;
     bool known = false;
     if (!analyser->shared) {
         static const AnalyserShared nothing;
         known = knownScore(nothing, position, score);
-        if (!known) row = deriveRow(nothing, position);
+        if (!known) columns = deriveColumnScores(nothing, position);
     } else {
         std::lock_guard<std::mutex> lock(analyser->shared->mutex);
         known = knownScore(*analyser->shared, position, score);
-        if (!known) row = deriveRow(*analyser->shared, position);
+        if (!known) columns = deriveColumnScores(*analyser->shared, position);
     }
     if (known) return true;
-    if (!columnScoresComplete(row)) return false;
-    *score = bestKnown(row, 0);
+    if (!columnScoresComplete(columns)) return false;
+    *score = bestKnown(columns, 0);
     return true;
 }
 

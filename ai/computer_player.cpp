@@ -6,6 +6,7 @@
 #include "ai/heuristic_search.h"
 #include "ai/move_order_internal.h"
 #include "ai/opening_book.h"
+#include "ai/score_book.h"
 #include "ai/split_mix.h"
 
 namespace {
@@ -212,6 +213,14 @@ ComputerMove perfectMove(Solver* solver, const Position& p, const SearchLimits& 
         m.column = book.column;
         m.scoreKind = book.exact ? ScoreExact : ScoreOutcome;
         m.score = book.score;
+        m.fromBook = true;
+        return m;
+    }
+    PositionAnalysis known;
+    if (analyseFromBook(processScoreBook(), p, &known)) {
+        m.column = lowestColumnOf(known.bestColumns);
+        m.scoreKind = ScoreExact;
+        m.score = known.score;
         m.fromBook = true;
         return m;
     }

@@ -32,7 +32,7 @@ struct ComputerMove {
     int column = -1;                     // the move, 0 = leftmost; -1 only when the board is full
     ScoreKind scoreKind = ScoreUnknown;  // what score says
     int score = 0;                       // for the side to move, the value the move keeps
-    bool fromBook = false;               // the opening book gave the move
+    bool fromBook = false;               // a book (the opening books, the score book) gave the move
     bool finished = true;                // false: the limits ended the thinking; column is the best found so far
 };
 

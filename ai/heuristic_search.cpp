@@ -38,19 +38,20 @@ constexpr uint64_t rowsMask(int firstRow) {
 constexpr uint64_t OddRows = rowsMask(0);
 constexpr uint64_t EvenRows = rowsMask(1);
 
-// Weight of an open line by the stones it holds (three is also a winning
+// Weight of an open line by the coins it holds (three is also a winning
 // cell, counted below).
 constexpr int LineWeight[5] = {0, 1, 4, 9, 0};
 constexpr int GoodThreat = 24;  // a winning cell on the rows its owner tends to get
 constexpr int OtherThreat = 10;
-constexpr int CentreStone = 3;
+constexpr int CentreCoin = 3;
 
 constexpr uint64_t CheckInterval = 1024;
 
-struct Search {
-    SearchLimits limits;
-    uint64_t nodes = 0;
-    bool stopped = false;
+// The state of one searchHeuristic: its limits and how far it got.
+struct SearchState {
+    SearchLimits limits;   // when to give up
+    uint64_t nodes = 0;    // positions searched so far
+    bool stopped = false;  // the limits ended the search
 };
 
 int winValue(const Position& p) { return HeuristicWin + maxScore(p); }  // sooner wins are worth more
@@ -64,7 +65,7 @@ int orderCells(const Position& p, uint64_t cells, uint64_t out[BoardColumns]) {
     return list.count;
 }
 
-int search(Search* s, const Position& p, int depth, int alpha, int beta) {
+int search(SearchState* s, const Position& p, int depth, int alpha, int beta) {
     if (++s->nodes % CheckInterval == 0 && searchLimitsReached(s->limits, s->nodes)) s->stopped = true;
     if (s->stopped) return 0;
     if (canWinNow(p)) return winValue(p);
@@ -104,7 +105,7 @@ int evaluatePosition(const Position& p) {
     score += GoodThreat * countBits(ownThreats & ownGood) + OtherThreat * countBits(ownThreats & ~ownGood);
     score -= GoodThreat * countBits(otherThreats & otherGood) + OtherThreat * countBits(otherThreats & ~otherGood);
     const uint64_t centre = columnMask(3);
-    score += CentreStone * (countBits(own & centre) - countBits(other & centre));
+    score += CentreCoin * (countBits(own & centre) - countBits(other & centre));
     return score;
 }
 
@@ -141,7 +142,7 @@ HeuristicSearch searchHeuristic(const Position& p, int maxDepth, const SearchLim
         return result;
     }
 
-    Search s;
+    SearchState s;
     s.limits = limits;
     for (int depth = 1; depth <= maxDepth; depth++) {
         HeuristicSearch next = result;

@@ -14,7 +14,7 @@ constexpr int HeuristicWin = 100000;
 constexpr int HeuristicInfinity = 1000000;  // beyond every value
 
 // The static evaluation of a position for the side to move: lines of four
-// still open to one side, weighted by how many stones they hold, and the
+// still open to one side, weighted by how many coins they hold, and the
 // cells that would complete four, weighted by whether they are likely to be
 // reached (red gains from them on the odd rows counted from the bottom,
 // blue on the even rows).

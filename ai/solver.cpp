@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <new>
 
 #include "ai/move_order_internal.h"
 
@@ -36,61 +38,110 @@ TableKey tableKey(const Position& p) {
     return TableKey{(key.key * KeyMixer) & KeyMask, key.mirrored};
 }
 
-SolverBucket* findBucket(const Solver* s, uint64_t mixed) {
-    return s->table.get() + (mixed >> (KeyBits - s->indexBits));
-}
+// What the table remembers of one position, 8 bytes, read and written as
+// one.
+struct alignas(8) TableEntry {
+    uint32_t key = 0;     // low bits of the position's mixed key
+    int8_t lower = -128;  // the score is at least this (an empty slot bounds nothing)
+    int8_t upper = 127;   // the score is at most this
+    uint8_t move = 0;     // column + 1 of the move that proved lower, 0 when none
+    uint8_t work = 0;     // how long the search took: bits of its count of positions
+};
 
-static_assert(std::atomic_ref<SolverEntry>::is_always_lock_free);
+// Two entries in one slot of the table: the first keeps the position that
+// cost the most to search, the second the latest.
+struct alignas(16) TableBucket {
+    TableEntry entries[2];
+};
+
+static_assert(std::atomic_ref<TableEntry>::is_always_lock_free);
 
 // Other solvers may share the table: an entry is only ever loaded and stored
 // whole (on this machine, one plain 8-byte move each).
-SolverEntry loadEntry(SolverEntry& e) { return std::atomic_ref<SolverEntry>(e).load(std::memory_order_relaxed); }
-void storeEntry(SolverEntry& e, const SolverEntry& value) {
-    std::atomic_ref<SolverEntry>(e).store(value, std::memory_order_relaxed);
-}
-
-// The entry of a position, if the table holds one.
-bool lookUp(const Solver* s, uint64_t mixed, SolverEntry* found) {
-    SolverBucket* b = findBucket(s, mixed);
-    const uint32_t key = static_cast<uint32_t>(mixed);
-    for (SolverEntry& e : b->entries) {
-        *found = loadEntry(e);
-        if (found->key == key) return true;
-    }
-    return false;
+TableEntry loadEntry(TableEntry& e) { return std::atomic_ref<TableEntry>(e).load(std::memory_order_relaxed); }
+void storeEntry(TableEntry& e, const TableEntry& value) {
+    std::atomic_ref<TableEntry>(e).store(value, std::memory_order_relaxed);
 }
 
 // Bits of a count of positions (0 for none): the cost of a search, coarsely.
 uint8_t workOf(uint64_t nodes) { return static_cast<uint8_t>(64 - __builtin_clzll(nodes | 1)); }
 
-// Remembers new bounds of a position (each one only when it is tighter
-// than the one remembered). The costlier searches keep the first entry of
-// their bucket; a cheaper one takes the second.
-// The bucket is read once and written back whole: a solver sharing the table
-// may have changed it in between, and then one of the two updates is lost,
-// which costs a search again but never a wrong score (every entry names its
-// own position).
-void remember(Solver* s, uint64_t mixed, int lower, int upper, int move, uint8_t work) {
-    SolverBucket* b = findBucket(s, mixed);
-    const uint32_t key = static_cast<uint32_t>(mixed);
-    const SolverEntry first = loadEntry(b->entries[0]);
-    const SolverEntry second = loadEntry(b->entries[1]);
-    SolverEntry e = first.key == key ? first
-                    : second.key == key
-                        ? second
-                        : SolverEntry{key, static_cast<int8_t>(lower), static_cast<int8_t>(upper), 0, 0};
-    if (lower > e.lower) e.lower = static_cast<int8_t>(lower);
-    if (upper < e.upper) e.upper = static_cast<int8_t>(upper);
-    if (move >= 0) e.move = static_cast<uint8_t>(move + 1);
-    if (work > e.work) e.work = work;
-    if (first.key == key) {
-        storeEntry(b->entries[0], e);
-    } else if (work >= first.work) {
-        storeEntry(b->entries[0], e);
-        storeEntry(b->entries[1], first);
-    } else {
-        storeEntry(b->entries[1], e);
+}  // namespace
+
+struct SolverTable {
+    TableBucket* buckets = nullptr;  // 2^indexBits of them
+    int indexBits = 0;               // log2 of the table's size in buckets
+    size_t alignment = 0;            // what the buckets were allocated with
+
+    SolverTable() = default;
+    SolverTable(const SolverTable&) = delete;
+    SolverTable& operator=(const SolverTable&) = delete;
+    ~SolverTable() { ::operator delete[](buckets, std::align_val_t{alignment}); }
+};
+
+namespace {
+
+TableBucket* findBucket(const SolverTable& t, uint64_t mixed) { return t.buckets + (mixed >> (KeyBits - t.indexBits)); }
+
+// What the table holds of a position: a copy, taken once, since a solver
+// sharing the table may change the entry at any time.
+struct TableData {
+    bool found = false;  // the table holds the position; else the bounds below bound nothing
+    int lower = -128;    // its score is at least this
+    int upper = 127;     // and at most this
+    int move = -1;       // the column of the move that proved lower, as the key sees it; -1: none
+};
+
+// Where what a search learns of the position goes: its bucket and its key
+// there.
+struct TableWriter {
+    TableBucket* bucket = nullptr;  // the position's slot
+    uint32_t key = 0;               // the position's key in it
+
+    // Remembers new bounds (each one only when it is tighter than the one
+    // remembered). The costlier searches keep the first entry of their
+    // bucket; a cheaper one takes the second. The bucket is read once and
+    // written back whole: a solver sharing the table may have changed it in
+    // between, and then one of the two updates is lost, which costs a search
+    // again but never a wrong score (every entry names its own position).
+    void write(int lower, int upper, int move, uint8_t work) const {
+        const TableEntry first = loadEntry(bucket->entries[0]);
+        const TableEntry second = loadEntry(bucket->entries[1]);
+        TableEntry e = first.key == key ? first
+                       : second.key == key
+                           ? second
+                           : TableEntry{key, static_cast<int8_t>(lower), static_cast<int8_t>(upper), 0, 0};
+        if (lower > e.lower) e.lower = static_cast<int8_t>(lower);
+        if (upper < e.upper) e.upper = static_cast<int8_t>(upper);
+        if (move >= 0) e.move = static_cast<uint8_t>(move + 1);
+        if (work > e.work) e.work = work;
+        if (first.key == key) {
+            storeEntry(bucket->entries[0], e);
+        } else if (work >= first.work) {
+            storeEntry(bucket->entries[0], e);
+            storeEntry(bucket->entries[1], first);
+        } else {
+            storeEntry(bucket->entries[1], e);
+        }
     }
+};
+
+// A look at the table for one position: the caller's copy of what it holds,
+// and the writer for what the search then learns.
+struct TableProbe {
+    TableData data;      // what the table held when it was looked at
+    TableWriter writer;  // where the search's findings go
+};
+TableProbe probeTable(const SolverTable& t, uint64_t mixed) {
+    TableProbe probe;
+    probe.writer = TableWriter{findBucket(t, mixed), static_cast<uint32_t>(mixed)};
+    for (TableEntry& slot : probe.writer.bucket->entries) {
+        const TableEntry e = loadEntry(slot);
+        if (e.key != probe.writer.key) continue;
+        probe.data = TableData{true, e.lower, e.upper, e.move - 1};
+        break;
+    }
+    return probe;
 }
 
 void startSearch(Solver* s, const SearchLimits& limits) {
@@ -111,7 +162,7 @@ void orderMoves(const Solver* s, const Position& p, uint64_t cells, int remember
             // so that the misses of all children overlap.
             Position child = p;
             playCell(&child, cell);
-            __builtin_prefetch(findBucket(s, tableKey(child).mixed));
+            __builtin_prefetch(findBucket(*s->table, tableKey(child).mixed));
         }
         const int score = c == remembered ? 1000 : threatsAfter(p, cell);
         list->add(cell, score);
@@ -129,10 +180,10 @@ int negamax(Solver* s, const Position& p, int alpha, int beta) {
     if (s->stopped) return alpha;
 
     const uint64_t next = safeCells(p);
-    if (next == 0) return minScore(p);        // the opponent wins with its next stone
+    if (next == 0) return minScore(p);        // the opponent wins with its next coin
     if (p.moves >= BoardCells - 2) return 0;  // nobody can win in the last two cells
 
-    // Neither side wins with its next stone: the bounds tighten by one.
+    // Neither side wins with its next coin: the bounds tighten by one.
     const int lowest = -(BoardCells - 2 - p.moves) / 2;
     if (alpha < lowest) {
         alpha = lowest;
@@ -145,19 +196,18 @@ int negamax(Solver* s, const Position& p, int alpha, int beta) {
     }
 
     const TableKey key = tableKey(p);
-    const uint64_t mixed = key.mixed;
+    const TableProbe probe = probeTable(*s->table, key.mixed);
     int remembered = -1;
-    SolverEntry e;
-    if (lookUp(s, mixed, &e)) {
-        if (e.lower > alpha) {
-            alpha = e.lower;
+    if (probe.data.found) {
+        if (probe.data.lower > alpha) {
+            alpha = probe.data.lower;
             if (alpha >= beta) return alpha;
         }
-        if (e.upper < beta) {
-            beta = e.upper;
+        if (probe.data.upper < beta) {
+            beta = probe.data.upper;
             if (alpha >= beta) return beta;
         }
-        remembered = canonicalColumn(e.move - 1, key.mirrored);
+        remembered = canonicalColumn(probe.data.move, key.mirrored);
     }
     const uint64_t startNodes = s->nodes;
 
@@ -169,13 +219,13 @@ int negamax(Solver* s, const Position& p, int alpha, int beta) {
         const int v = -negamax(s, child, -beta, -alpha);
         if (s->stopped) return alpha;
         if (v >= beta) {
-            remember(s, mixed, v, highest, canonicalColumn(cellColumn(moves.cells[i]), key.mirrored),
-                     workOf(s->nodes - startNodes));
+            probe.writer.write(v, highest, canonicalColumn(cellColumn(moves.cells[i]), key.mirrored),
+                               workOf(s->nodes - startNodes));
             return v;
         }
         if (v > alpha) alpha = v;
     }
-    remember(s, mixed, lowest, alpha, -1, workOf(s->nodes - startNodes));
+    probe.writer.write(lowest, alpha, -1, workOf(s->nodes - startNodes));
     return alpha;
 }
 
@@ -202,36 +252,42 @@ bool searchLimitsReached(const SearchLimits& limits, uint64_t nodes) {
 }
 
 void initSolver(Solver* solver, size_t tableBytes) {
+    auto table = std::make_shared<SolverTable>();
     int bits = MinIndexBits;
-    while (bits < KeyBits && (sizeof(SolverBucket) << (bits + 1)) <= tableBytes) bits++;
-    solver->indexBits = bits;
+    while (bits < KeyBits && (sizeof(TableBucket) << (bits + 1)) <= tableBytes) bits++;
+    table->indexBits = bits;
     // Every search step reads one random slot: on 4 KB pages nearly every
     // read also misses the address cache. Large pages, where the system
     // grants them, halve the solver's time.
     constexpr size_t LargePage = size_t{2} << 20;
-    const size_t bytes = sizeof(SolverBucket) << bits;
-    const size_t alignment = bytes >= LargePage ? LargePage : alignof(SolverBucket);
-    void* memory = ::operator new[](bytes, std::align_val_t{alignment});
+    const size_t bytes = sizeof(TableBucket) << bits;
+    table->alignment = bytes >= LargePage ? LargePage : alignof(TableBucket);
+    void* memory = ::operator new[](bytes, std::align_val_t{table->alignment});
 #ifdef __linux__
-    if (alignment == LargePage) madvise(memory, bytes, MADV_HUGEPAGE);
+    if (table->alignment == LargePage) madvise(memory, bytes, MADV_HUGEPAGE);
 #endif
-    solver->table = std::shared_ptr<SolverBucket>(static_cast<SolverBucket*>(memory), [alignment](SolverBucket* table) {
-        ::operator delete[](table, std::align_val_t{alignment});
-    });
+    table->buckets = static_cast<TableBucket*>(memory);
+    solver->table = std::move(table);
     clearSolverTable(solver);
     solver->nodes = 0;
     solver->stopped = false;
 }
 
 void clearSolverTable(Solver* solver) {
-    std::fill(solver->table.get(), solver->table.get() + (size_t{1} << solver->indexBits), SolverBucket{});
+    SolverTable& t = *solver->table;
+    std::fill(t.buckets, t.buckets + (size_t{1} << t.indexBits), TableBucket{});
 }
 
 void shareSolverTable(Solver* solver, const Solver& from) {
     solver->table = from.table;
-    solver->indexBits = from.indexBits;
     solver->nodes = 0;
     solver->stopped = false;
+}
+
+bool solverHasTable(const Solver& solver) { return solver.table != nullptr; }
+
+size_t solverTableBytes(const Solver& solver) {
+    return solver.table ? sizeof(TableBucket) << solver.table->indexBits : 0;
 }
 
 SolveResult solveWithin(Solver* solver, const Position& p, int lower, int upper, const SearchLimits& limits) {

@@ -2,8 +2,8 @@
 // by both sides. Engine-free; the game, the lobby server's computer players,
 // rowdrop-solve and the opening-book tool all use it.
 //
-// Score, for the side to move: a win scores 22 minus the number of stones
-// the winner has placed when the game ends (winning with its 4th stone is
+// Score, for the side to move: a win scores 22 minus the number of coins
+// the winner has placed when the game ends (winning with its 4th coin is
 // 18, with its 21st and last is 1), a loss the negative of the opponent's
 // winning score, a draw 0. Higher is better for the side to move; the best
 // score prefers the fastest win and the slowest loss.
@@ -19,7 +19,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
 
 #include "rules/position.h"
 
@@ -35,28 +34,16 @@ struct SearchLimits {
 // Whether limits end a search that has looked at nodes positions so far.
 bool searchLimitsReached(const SearchLimits& limits, uint64_t nodes);
 
-// What the table remembers of one position, 8 bytes, read and written as
-// one; see solver.cpp.
-struct alignas(8) SolverEntry {
-    uint32_t key = 0;     // low bits of the position's mixed key
-    int8_t lower = -128;  // the score is at least this (an empty slot bounds nothing)
-    int8_t upper = 127;   // the score is at most this
-    uint8_t move = 0;     // column + 1 of the move that proved lower, 0 when none
-    uint8_t work = 0;     // how long the search took: bits of its count of positions
-};
-
-// Two entries in one slot of the table: the first keeps the position that
-// cost the most to search, the second the latest.
-struct alignas(16) SolverBucket {
-    SolverEntry entries[2];
-};
+// The transposition table: what the searches remember of the positions
+// they met, in a layout that is solver.cpp's own. Made by initSolver; the
+// Solvers that share it (shareSolverTable) keep it alive.
+struct SolverTable;
 
 // A solver and its transposition table. Made by initSolver, which allocates
 // the table; the table's memory goes with the last record that uses it.
 struct Solver {
-    std::shared_ptr<SolverBucket> table;  // 2^indexBits buckets
-    int indexBits = 0;                    // log2 of the table's size in buckets
-    uint64_t nodes = 0;                   // positions searched since initSolver (a running count)
+    std::shared_ptr<SolverTable> table;  // null until initSolver or shareSolverTable
+    uint64_t nodes = 0;                  // positions searched since initSolver (a running count)
     // The search under way, set by each call.
     SearchLimits limits;       // when to give up
     uint64_t searchStart = 0;  // nodes when it began
@@ -78,6 +65,11 @@ void clearSolverTable(Solver* solver);
 // Makes solver search with from's table, from now on, and clears its
 // counters: what one learns, the others use.
 void shareSolverTable(Solver* solver, const Solver& from);
+// Whether solver has a table to search with (initSolver made one, or
+// shareSolverTable gave it one).
+bool solverHasTable(const Solver& solver);
+// The size of solver's table in bytes; 0 without one.
+size_t solverTableBytes(const Solver& solver);
 
 struct SolveResult {
     int score = 0;          // see the convention above; for solveOutcome -1, 0 or 1

@@ -12,14 +12,16 @@
 //
 // Usage: bench_analysis [--games N] [--baseline-every K] [--from COINS] [--seed S] [--table-mb MB]
 //                       [--threads N] [--baseline-from COINS] [--baseline-limit SECONDS] [--raw FILE]
-//                       [--think SECONDS] [--no-work-ahead]
+//                       [--think SECONDS] [--no-work-ahead] [--people] [--book FILE]
 // --threads sets the analyser's threads (the default: as the game starts).
 // --think keeps each position on the board at least that long, as a player
 // thinking would (the default 0: the next move as soon as the row is
 // complete); --no-work-ahead keeps the threads from working out the rows
 // one move on meanwhile.
 // --raw writes every row waited for, one a line, so that runs in parallel
-// (other seeds) can be read as one.
+// (other seeds) can be read as one. --people plays games as two people do
+// (bench/games.h) instead of Medium against Medium; --book FILE gives the
+// analyser a score book, as the game does.
 #include <time.h>
 
 #include <algorithm>
@@ -27,13 +29,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <thread>
 #include <vector>
 
 #include "ai/analyser.h"
 #include "ai/computer_player.h"
+#include "ai/score_book.h"
 #include "ai/solver.h"
+#include "bench/games.h"
 #include "rules/position.h"
 
 namespace {
@@ -62,20 +65,6 @@ struct Times {
         return v[std::min(v.size() - 1, static_cast<size_t>(at * static_cast<double>(v.size())))];
     }
 };
-
-// One game of Medium against Medium, as columns.
-std::vector<int> playGame(uint64_t seed) {
-    std::mt19937_64 seeds(seed);
-    std::vector<int> columns;
-    Position p;
-    while (p.moves < BoardCells) {
-        const ComputerMove m = chooseComputerMove(nullptr, p, ComputerMedium, seeds());
-        columns.push_back(m.column);
-        if (isWinningColumn(p, m.column)) break;
-        playColumn(&p, m.column);
-    }
-    return columns;
-}
 
 // The row with a fresh table for the position: each child solved exactly.
 double baselineRow(const Position& p, double limitSeconds, bool* finished) {
@@ -114,6 +103,8 @@ int main(int argc, char** argv) {
     int threads = defaultAnalyserThreads();
     double think = 0;
     bool workAhead = true;
+    bool people = false;
+    const char* book = nullptr;
     FILE* raw = nullptr;  // one line per row waited for: game, coins, wall s, cpu s, at once
     for (int i = 1; i < argc; i++) {
         const bool more = i + 1 < argc;
@@ -128,10 +119,16 @@ int main(int argc, char** argv) {
         else if (!strcmp(argv[i], "--raw") && more) raw = fopen(argv[++i], "w");
         else if (!strcmp(argv[i], "--think") && more) think = atof(argv[++i]);
         else if (!strcmp(argv[i], "--no-work-ahead")) workAhead = false;
+        else if (!strcmp(argv[i], "--people")) people = true;
+        else if (!strcmp(argv[i], "--book") && more) book = argv[++i];
         else {
             fprintf(stderr, "usage: %s [--games N] [--baseline-every K] [--from COINS] [--seed S]\n", argv[0]);
             return 2;
         }
+    }
+    if (book) {
+        useScoreBookFile(book, [](const char* line) { fprintf(stderr, "%s\n", line); });
+        if (!processScoreBook()) return 1;
     }
     Times byCoins[BoardCells], base[BoardCells], fromOn, baseFromOn;
     int baselineCut = 0;
@@ -156,7 +153,8 @@ int main(int argc, char** argv) {
         fflush(stdout);
     };
     for (int g = 0; g < games; g++) {
-        const std::vector<int> columns = playGame(seed * 1000003 + static_cast<uint64_t>(g));
+        const uint64_t gameSeed = seed * 1000003 + static_cast<uint64_t>(g);
+        const std::vector<int> columns = people ? playPeopleGame(gameSeed) : playMediumGame(gameSeed);
         Analyser analyser;
         analyser.tableBytes = tableBytes;
         analyser.threads = threads;
@@ -172,7 +170,7 @@ int main(int argc, char** argv) {
                 playColumn(&p, columns[i - 1]);
             }
             if (p.moves >= BoardCells) break;
-            const AnalysisWish wish{p, AnalysisRow};
+            const AnalysisWish wish{p, AnalysisColumns};
             const Clock::time_point start = Clock::now();
             const double cpu0 = processSeconds();
             wishAnalysis(&analyser, &wish, 1);

@@ -2,8 +2,10 @@
 // player quits, then shuts everything down (qnQuit ends the process).
 #include <chrono>
 #include <cstdio>
+#include <system_error>
 #include <thread>
 
+#include "ai/score_book.h"
 #include "ai/thinker.h"
 #include "engine/addons/opts/opts.h"
 #include "engine/addons/scroll/scroll.h"
@@ -30,6 +32,14 @@ int main(int argc, char** argv) {
     lobbyHost = lobbyHostFromArguments(argc, argv);
     requireDisplay();
     settleGameFolders();
+    // Opened and checked beside the start, so that neither the start nor
+    // the first analysis waits for it.
+    useScoreBookFile(ScoreBookFileName, [](const char* line) { std::fprintf(stderr, "rowdrop: %s\n", line); });
+    try {
+        std::thread([] { processScoreBook(); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the first that wants the book opens it.
+    }
     qnInit("Rowdrop");
     qnSetWindowIcon(WindowIconImage);
     scrInit();

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ai/score_book.h"
 #include "server/admission.h"
 #include "server/bots.h"
 #include "server/clock.h"
@@ -511,9 +512,13 @@ void addComputerPlayers(Host* h, const LobbyOptions& o) {
     h->bots.delay = o.botDelayMs / 1000.0;
     addLobbyBots(&h->bots, &h->lobby, o.bots);
     deliverLobbyOutput(h);
-    if (!o.bots.empty())
-        logLine(printLine, nullptr, "%zu computer players, pausing %d ms before they accept and before each move",
-                o.bots.size(), o.botDelayMs);
+    if (o.bots.empty()) return;
+    logLine(printLine, nullptr, "%zu computer players, pausing %d ms before they accept and before each move",
+            o.bots.size(), o.botDelayMs);
+    // Perfect plays its openings from the score book: opened now, not in
+    // the middle of a player's first game, and a fault is logged at once.
+    useScoreBookFile(findScoreBookBesideProgram(), [](const char* line) { printLine(nullptr, line); });
+    processScoreBook();
 }
 
 // Listens, lets admission judge every request from now on, adds the

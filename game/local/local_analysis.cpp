@@ -167,18 +167,18 @@ static void verdict(int k, char* out, size_t size) {
         std::snprintf(out, size, "best");
         return;
     }
-    const ColumnScores row = columnScoresNow(analyser, before);
-    if (!columnScoresComplete(row)) {
+    const ColumnScores columns = columnScoresNow(analyser, before);
+    if (!columnScoresComplete(columns)) {
         std::snprintf(out, size, "%s", PendingScoreText);
         return;
     }
-    char columns[32];
-    columnList(bestColumnsKnown(row), columns, sizeof columns);
-    if (best > 0 && played > 0) std::snprintf(out, size, "kept the win, but %s wins sooner", columns);
-    else if (best < 0) std::snprintf(out, size, "still lost, but %s holds out longer", columns);
-    else if (best > 0 && played < 0) std::snprintf(out, size, "blunder: %s kept the win", columns);
-    else if (best > 0) std::snprintf(out, size, "mistake: %s kept the win", columns);
-    else std::snprintf(out, size, "mistake: %s kept the draw", columns);
+    char listed[32];
+    columnList(bestColumnsKnown(columns), listed, sizeof listed);
+    if (best > 0 && played > 0) std::snprintf(out, size, "kept the win, but %s wins sooner", listed);
+    else if (best < 0) std::snprintf(out, size, "still lost, but %s holds out longer", listed);
+    else if (best > 0 && played < 0) std::snprintf(out, size, "blunder: %s kept the win", listed);
+    else if (best > 0) std::snprintf(out, size, "mistake: %s kept the win", listed);
+    else std::snprintf(out, size, "mistake: %s kept the draw", listed);
 }
 
 // The review's line for the board it shows.
@@ -199,19 +199,19 @@ static void reviewLine(char* out, size_t size) {
                   localMatch.moves.columns[k - 1] + 1, what);
 }
 
-// What the analyser is to work out for the board shown: its row while the
-// scores show, and in a review the scores that judge the move shown.
+// What the analyser is to work out for the board shown: its column scores
+// while they show, and in a review the scores that judge the move shown.
 static int analysisWishes(AnalysisWish* wishes) {
     const LocalAnalysis& a = localAnalysis;
     const int count = movesShown();
     const bool over = overAfter(count);
     int n = 0;
-    if (a.shown && !over) wishes[n++] = AnalysisWish{positionAfter(count), AnalysisRow};
+    if (a.shown && !over) wishes[n++] = AnalysisWish{positionAfter(count), AnalysisColumns};
     if (a.reviewing && count >= 1) {
         const Position before = positionAfter(count - 1);
         wishes[n++] = AnalysisWish{before, AnalysisScore};
         if (!over) wishes[n++] = AnalysisWish{positionAfter(count), AnalysisScore};
-        wishes[n++] = AnalysisWish{before, AnalysisRow};
+        wishes[n++] = AnalysisWish{before, AnalysisColumns};
     }
     return n;
 }
@@ -222,12 +222,12 @@ static void showScores() {
         hideColumnLabels();
         return;
     }
-    const ColumnScores row = columnScoresNow(localAnalysis.analyser, positionAfter(count));
-    const uint8_t best = columnScoresComplete(row) ? bestColumnsKnown(row) : 0;
+    const ColumnScores columns = columnScoresNow(localAnalysis.analyser, positionAfter(count));
+    const uint8_t best = columnScoresComplete(columns) ? bestColumnsKnown(columns) : 0;
     for (int c = 0; c < BoardColumns; c++) {
         char text[16] = "";
-        if (row.states[c] == ColumnScoreKnown) std::snprintf(text, sizeof text, "%d", row.scores[c]);
-        else if (row.states[c] == ColumnScorePending) std::snprintf(text, sizeof text, "%s", PendingScoreText);
+        if (columns.states[c] == ColumnScoreKnown) std::snprintf(text, sizeof text, "%d", columns.scores[c]);
+        else if (columns.states[c] == ColumnScorePending) std::snprintf(text, sizeof text, "%s", PendingScoreText);
         showColumnLabel(c, text, (best >> c) & 1);
     }
 }

@@ -32,7 +32,7 @@ bool waitForRow(Analyser* a, const Position& p, ColumnScores* row) {
 
 // Wishes for p's row alone and waits for it.
 bool wishRowAndWait(Analyser* a, const Position& p, ColumnScores* row) {
-    const AnalysisWish wish{p, AnalysisRow};
+    const AnalysisWish wish{p, AnalysisColumns};
     wishAnalysis(a, &wish, 1);
     return waitForRow(a, p, row);
 }
@@ -198,7 +198,7 @@ TEST(Analyser, EarlyPositionsAreNotWorkedAhead) {
 TEST(Analyser, ANewWishDropsTheSearchOfAPositionNoLongerWished) {
     Analyser a;
     a.tableBytes = TestTable;
-    const AnalysisWish slow{parsed(SlowPosition), AnalysisRow};
+    const AnalysisWish slow{parsed(SlowPosition), AnalysisColumns};
     wishAnalysis(&a, &slow, 1);
     for (int i = 0; i < 2000 && !analyserWorking(&a); i++) std::this_thread::sleep_for(1ms);
     EXPECT_TRUE(analyserWorking(&a));
@@ -218,7 +218,7 @@ TEST(Analyser, ANewWishDropsTheSearchOfAPositionNoLongerWished) {
 TEST(Analyser, NoWishesLeaveTheThreadIdle) {
     Analyser a;
     a.tableBytes = TestTable;
-    const AnalysisWish slow{parsed(SlowPosition), AnalysisRow};
+    const AnalysisWish slow{parsed(SlowPosition), AnalysisColumns};
     wishAnalysis(&a, &slow, 1);
     for (int i = 0; i < 2000 && analyserSearched(&a) == 0 && !analyserWorking(&a); i++)
         std::this_thread::sleep_for(1ms);
@@ -238,7 +238,7 @@ TEST(Analyser, LetGoMidSearchItsThreadsEndOnTheirOwn) {
         Analyser a;
         a.tableBytes = TestTable;
         a.threads = 3;
-        const AnalysisWish slow{parsed(SlowPosition), AnalysisRow};
+        const AnalysisWish slow{parsed(SlowPosition), AnalysisColumns};
         wishAnalysis(&a, &slow, 1);
         for (int i = 0; i < 2000 && !analyserWorking(&a); i++) std::this_thread::sleep_for(1ms);
         EXPECT_EQ(runningAnalysers(), 3);

@@ -96,7 +96,7 @@ TEST_F(SolverTest, AgreesWithPlainMinimax) {
 TEST_F(SolverTest, SmallestTableGivesTheSameScores) {
     Solver small;
     initSolver(&small, 1);  // rounded up to the smallest table
-    EXPECT_EQ(sizeof(SolverBucket) << small.indexBits, SolverMinTableBytes);
+    EXPECT_EQ(solverTableBytes(small), SolverMinTableBytes);
     for (int coins : {20, 22, 24})
         for (const std::string& moves : randomGames(4, coins, 100u + static_cast<unsigned>(coins))) {
             const Position p = parsed(moves);

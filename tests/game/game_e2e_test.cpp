@@ -5,17 +5,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "ai/score_book.h"
+#include "rules/position.h"
 #include "server/clock.h"
 #include "tests/engine/core/file_bytes.h"
 #include "tests/support/board_picture.h"
 #include "tests/support/desktop.h"
 #include "tests/support/game_window.h"
 #include "tests/support/process.h"
+#include "tools/common/file_set.h"
 
 namespace {
 
@@ -384,6 +389,71 @@ TEST_F(GameEndToEnd, ColumnScoresAndTheReviewByRealKeys) {
     ASSERT_TRUE(until(mainMenuShown));
     ASSERT_TRUE(clickAt(window, g.px(0.5), g.py(0.785)));  // "Exit"
     expectCleanExit(game.wait(60));
+}
+
+// Gives the game in dir a score book of its own: the run folder's "rd"
+// becomes a folder of links to its files but the book, which holds a
+// made-up score (0) for every position one coin on from the positions of
+// moves. The analysis then knows the column scores of that opening at once,
+// where the solver would take minutes for the early ones.
+void madeUpScoreBook(const std::string& dir, const std::string& moves) {
+    namespace fs = std::filesystem;
+    const fs::path rd = fs::path(dir) / "rd", run = fs::path(testEnv("ROWDROP_RUN_DIR")) / "rd";
+    fs::remove(rd);
+    fs::create_directory(rd);
+    for (const fs::directory_entry& e : fs::directory_iterator(run))
+        if (e.path().filename() != "scores.book") fs::create_symlink(e.path(), rd / e.path().filename());
+    std::vector<ScoreBookItem> items;
+    Position p;
+    for (size_t k = 0; k <= moves.size(); k++) {
+        for (int c = 0; c < BoardColumns; c++) {
+            if (!canPlayColumn(p, c) || isWinningColumn(p, c)) continue;
+            Position child = p;
+            playColumn(&child, c);
+            items.push_back(ScoreBookItem{canonicalKey(child).key, 0});
+        }
+        if (k < moves.size()) playColumn(&p, moves[k] - '1');
+    }
+    std::sort(items.begin(), items.end(), [](const ScoreBookItem& a, const ScoreBookItem& b) { return a.key < b.key; });
+    items.erase(std::unique(items.begin(), items.end(),
+                            [](const ScoreBookItem& a, const ScoreBookItem& b) { return a.key == b.key; }),
+                items.end());
+    const std::vector<unsigned char> bytes = makeScoreBook(items.data(), items.size());
+    ASSERT_TRUE(writeFileWhole((rd / "scores.book").string(), bytes.data(), bytes.size()));
+}
+
+// Two people open with red 3, blue 5, red 2, blue 4, red 6, blue 1, the
+// analysis on: no opening book holds these, yet each position's column scores
+// are complete as soon as its coin has landed.
+TEST_F(GameEndToEnd, WithTheScoreBookTheColumnScoresOfAnOpeningAreCompleteAtOnce) {
+    const std::string opening = "352461";
+    ASSERT_NO_FATAL_FAILURE(madeUpScoreBook(dir, opening));
+    start();
+    ASSERT_NO_FATAL_FAILURE(openLocalMatch());
+    ASSERT_TRUE(pressKey(window, "a"));
+    auto scoresComplete = [&](const std::string& name) {
+        std::string shown;
+        // Well within a second; without the book the early ones take minutes.
+        const bool complete = waitUntil(
+            [&] {
+                shown = scoresShown(shot());
+                return shown.find('.') == std::string::npos;
+            },
+            2, 0.05);
+        EXPECT_TRUE(complete) << name << ": the scores show " << scoresShown(shot(name + "-unexpected.png"));
+    };
+    scoresComplete("book-empty");
+    for (size_t k = 0; k < opening.size(); k++) {
+        ASSERT_NO_FATAL_FAILURE(drop(opening[k] - '1', k % 2 ? 'B' : 'R'));
+        scoresComplete("book-" + opening.substr(0, k + 1));
+    }
+    shot("book-opening.png");
+    ASSERT_TRUE(clickAt(window, g.px(0.125), g.py(0.965)));  // "Back to Main Menu"
+    ASSERT_TRUE(until(mainMenuShown));
+    ASSERT_TRUE(clickAt(window, g.px(0.5), g.py(0.785)));  // "Exit"
+    const ChildResult r = game.wait(60);
+    expectCleanExit(r);
+    EXPECT_EQ(r.err.find("score book"), std::string::npos) << r.err;
 }
 
 TEST_F(GameEndToEnd, PositionsCopiedAndPastedThroughTheRealClipboard) {

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "ai/heuristic_search.h"
+#include "ai/score_book.h"
 #include "ai/solver.h"
 #include "rules/position.h"
+#include "tools/book/score_assemble.h"
 #include "tools/book/score_work.h"
 
 namespace {
@@ -68,12 +70,20 @@ const char* const Usage =
     "\n"
     "  --threads N        solving threads sharing the table (default: one per\n"
     "                     processor)\n"
-    "  --table-mb M       the shared table in MB (default 4096)\n"
+    "  --table-mb M       the shared table in MB (default 16)\n"
     "  --shards N         stop after working out N shards (default: all)\n"
     "  --check N          positions of each shard solved again (default 32)\n"
     "  --summary          say what DIR holds and what the rest will cost, and stop\n"
+    "  --from MOVES       only the positions that follow MOVES (trials, tests)\n"
+    "  --shard-size N     N positions to a shard (default 16384; trials, tests)\n"
     "\n"
-    "Run it at low priority: nice -n 19 rowdrop-book --scores ai/score_book.\n";
+    "Run it at low priority: nice -n 19 rowdrop-book --scores ai/score_book.\n"
+    "\n"
+    "Usage: rowdrop-book --assemble DIR FILE [--from MOVES] [--shard-size N]\n"
+    "Makes the score book the game reads (rd/scores.book) from the shards in\n"
+    "DIR: the shards' positions, and every position with up to 8 coins whose\n"
+    "score follows from them. --from and --shard-size name the shards of a\n"
+    "trial run.\n";
 
 struct Options {
     int depth = 7;
@@ -371,14 +381,38 @@ bool readCount(const char* text, uint64_t* out) {
     return true;
 }
 
+// The options --scores and --assemble share: which positions, in what
+// shards. True when arg (with its value at argv[*i + 1]) is one of them.
+bool readTrialOption(int argc, char** argv, int* i, Position* from, size_t* shardSize, bool* bad) {
+    const std::string arg = argv[*i];
+    uint64_t n = 0;
+    if (arg == "--from" && *i + 1 < argc) {
+        const char* moves = argv[++*i];
+        *bad = parseMoves(moves, strlen(moves), from) != MovesValid || from->moves > ScoreBookDeepest;
+        return true;
+    }
+    if (arg == "--shard-size" && *i + 1 < argc) {
+        *bad = !readCount(argv[++*i], &n) || n < 1 || n > (1u << 24);
+        *shardSize = n;
+        return true;
+    }
+    return false;
+}
+
 int scoresMain(int argc, char** argv) {
     ScoreWorkOptions o;
     o.dir = argv[2];
     for (int i = 3; i < argc; i++) {
         const std::string arg = argv[i];
         uint64_t n = 0;
+        bool bad = false;
         const bool hasValue = i + 1 < argc;
-        if (arg == "--summary") {
+        if (readTrialOption(argc, argv, &i, &o.from, &o.shardSize, &bad)) {
+            if (bad) {
+                fprintf(stderr, "rowdrop-book: bad value for %s (see --help)\n", arg.c_str());
+                return 2;
+            }
+        } else if (arg == "--summary") {
             o.summary = true;
         } else if (arg == "--threads" && hasValue && readCount(argv[++i], &n) && n >= 1 && n <= 256) {
             o.threads = static_cast<int>(n);
@@ -396,10 +430,34 @@ int scoresMain(int argc, char** argv) {
     return runScoreWork(o);
 }
 
+int assembleMain(int argc, char** argv) {
+    Position from;
+    size_t shardSize = ShardPositions;
+    for (int i = 4; i < argc; i++) {
+        bool bad = false;
+        if (!readTrialOption(argc, argv, &i, &from, &shardSize, &bad) || bad) {
+            fprintf(stderr, "rowdrop-book: bad argument %s (see --help)\n", argv[i]);
+            return 2;
+        }
+    }
+    const char* file = argv[3];
+    AssembleReport r;
+    if (!assembleScoreBook(listScorePositions(from, shardSize), argv[2], file, &r)) return 1;
+    fprintf(stderr,
+            "%s: %zu of %zu shards, %zu positions with %d coins, %zu with up to %d; with 8 coins and no win at "
+            "once for either side, for the side to move: %llu won, %llu drawn, %llu lost\n",
+            file, r.shardsFound, r.shards, r.deepest, ScoreBookDeepest, r.earlier, ScoreBookStoredUpTo,
+            static_cast<unsigned long long>(r.eightCoinOutcomes[0]),
+            static_cast<unsigned long long>(r.eightCoinOutcomes[1]),
+            static_cast<unsigned long long>(r.eightCoinOutcomes[2]));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 3 && !strcmp(argv[1], "--scores")) return scoresMain(argc, argv);
+    if (argc >= 4 && !strcmp(argv[1], "--assemble")) return assembleMain(argc, argv);
     Options o;
     for (int i = 1; i < argc; i++) {
         const std::string arg = argv[i];

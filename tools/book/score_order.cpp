@@ -28,9 +28,21 @@ struct KeySet {
     }
 };
 
+// Room for every position under a root with coins coins: at most 7 to a
+// position, and from the empty board about 9.7 million, so 2^25 keeps the
+// set under 30% full.
+int keySetBits(int coins) {
+    uint64_t bound = 0, level = 1;
+    for (int c = coins; c <= ScoreBookDeepest; c++, level *= BoardColumns) bound += level;
+    int bits = 10;
+    while (bits < 25 && (uint64_t{1} << bits) < 2 * bound) bits++;
+    return bits;
+}
+
 struct Walk {
-    KeySet seen{25};  // about 9.7 million positions up to 12 coins: under 30% full
+    KeySet seen;
     ScoreOrder* order = nullptr;
+    explicit Walk(int coins) : seen(keySetBits(coins)) {}
 };
 
 void walk(Walk* w, const Position& p) {
@@ -46,7 +58,8 @@ void walk(Walk* w, const Position& p) {
             w->order->over[child.moves]++;
             continue;
         }
-        if (child.moves < ScoreBookCoins) {
+        if (child.moves < ScoreBookDeepest) {
+            w->order->earlier[child.moves].push_back(canonicalKey(child).key);
             walk(w, child);
         } else if (!canWinNow(child)) {
             w->order->keys.push_back(canonicalKey(child).key);
@@ -56,22 +69,30 @@ void walk(Walk* w, const Position& p) {
 
 }  // namespace
 
-ScoreOrder listScorePositions() {
+ScoreOrder listScorePositions(const Position& root, size_t shardSize) {
     ScoreOrder order;
-    order.keys.reserve(4300000);
-    Walk w;
+    order.shardSize = shardSize;
+    if (root.moves > ScoreBookDeepest) return order;
+    order.positions[root.moves] = 1;
+    if (root.moves == ScoreBookDeepest) {
+        if (!canWinNow(root)) order.keys.push_back(canonicalKey(root).key);
+        return order;
+    }
+    if (root.moves == 0) order.keys.reserve(4300000);
+    order.earlier[root.moves].push_back(canonicalKey(root).key);
+    Walk w(root.moves);
     w.order = &order;
-    order.positions[0] = 1;
-    walk(&w, Position{});
+    w.seen.insert(canonicalKey(root).key);
+    walk(&w, root);
     return order;
 }
 
-size_t shardCount(const ScoreOrder& order) { return (order.keys.size() + ShardPositions - 1) / ShardPositions; }
+size_t shardCount(const ScoreOrder& order) { return (order.keys.size() + order.shardSize - 1) / order.shardSize; }
 
 ShardRange shardRange(const ScoreOrder& order, size_t shard) {
     ShardRange r;
-    r.first = std::min(order.keys.size(), shard * ShardPositions);
-    r.count = std::min(ShardPositions, order.keys.size() - r.first);
+    r.first = std::min(order.keys.size(), shard * order.shardSize);
+    r.count = std::min(order.shardSize, order.keys.size() - r.first);
     return r;
 }
 

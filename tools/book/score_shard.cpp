@@ -1,13 +1,12 @@
 #include "tools/book/score_shard.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "tools/common/file_set.h"
 
 namespace {
 
@@ -33,18 +32,6 @@ uint64_t get64(const unsigned char* at) {
 
 uint64_t keysChecksum(const ScoreOrder& order, const ShardRange& range) {
     return checksumWords(order.keys.data() + range.first, range.count);
-}
-
-bool writeAll(int fd, const void* data, size_t size) {
-    const auto* p = static_cast<const char*>(data);
-    while (size) {
-        const ssize_t n = write(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -73,27 +60,9 @@ bool writeShard(const std::string& dir, const ScoreOrder& order, const ScoreShar
     put64(header + 48, shard.processorMs);
     put64(header + 56, shard.nodes);
 
-    const std::string path = dir + "/" + shardFileName(shard.index), temporary = path + ".tmp";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const bool written =
-        writeAll(fd, header, sizeof header) && writeAll(fd, shard.scores.data(), shard.scores.size()) && fsync(fd) == 0;
-    const int saved = errno;
-    close(fd);
-    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-        if (!written) errno = saved;
-        const int failed = errno;
-        unlink(temporary.c_str());
-        errno = failed;
-        return false;
-    }
-    // The rename itself reaches the disk with the folder.
-    const int folder = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        fsync(folder);
-        close(folder);
-    }
-    return true;
+    std::vector<unsigned char> file(header, header + sizeof header);
+    file.insert(file.end(), shard.scores.begin(), shard.scores.end());
+    return writeFileWhole(dir + "/" + shardFileName(shard.index), file.data(), file.size());
 }
 
 bool readShard(const std::string& dir, const ScoreOrder& order, size_t index, ScoreShard* shard, std::string* why) {

@@ -36,8 +36,8 @@ struct ScoreShard {
 // The file name of a shard in the shard folder: "shard-007.scores".
 std::string shardFileName(size_t index);
 
-// Writes shard to dir all or nothing: a temporary file, flushed to the
-// disk, then renamed over the name. False (and errno) on failure.
+// Writes shard to dir whole or not at all (writeFileWhole). False (and
+// errno) on failure.
 bool writeShard(const std::string& dir, const ScoreOrder& order, const ScoreShard& shard);
 
 // Reads shard index from dir. False when it is missing, or is not exactly

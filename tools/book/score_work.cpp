@@ -80,12 +80,12 @@ int checkShard(const ScoreOrder& order, const ScoreShard& shard, int sample) {
 
 int runScoreWork(const ScoreWorkOptions& o) {
     const double listStart = wallSeconds();
-    const ScoreOrder order = listScorePositions();
+    const ScoreOrder order = listScorePositions(o.from, o.shardSize);
     const size_t shards = shardCount(order);
     fprintf(stderr, "%zu positions with %d coins to score, in %zu shards (listed in %.1f s)\n", order.keys.size(),
-            ScoreBookCoins, shards, wallSeconds() - listStart);
-    fprintf(stderr, "positions met with 0 to %d coins, mirror images once (game over):", ScoreBookCoins);
-    for (int c = 0; c <= ScoreBookCoins; c++)
+            ScoreBookDeepest, shards, wallSeconds() - listStart);
+    fprintf(stderr, "positions met with 0 to %d coins, mirror images once (game over):", ScoreBookDeepest);
+    for (int c = 0; c <= ScoreBookDeepest; c++)
         fprintf(stderr, " %llu (%llu)", static_cast<unsigned long long>(order.positions[c]),
                 static_cast<unsigned long long>(order.over[c]));
     fputc('\n', stderr);

@@ -1,5 +1,9 @@
 #include "tools/common/file_set.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 namespace fs = std::filesystem;
@@ -30,4 +34,41 @@ bool writeFileSet(const char* tool, const fs::path& root, const std::vector<std:
         fs::remove(temporary, error);
     }
     return ok;
+}
+
+static bool writeAll(int fd, const char* data, size_t size) {
+    while (size) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool writeFileWhole(const std::string& path, const void* bytes, size_t size) {
+    const std::string temporary = path + ".tmp";
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool written = writeAll(fd, static_cast<const char*>(bytes), size) && fsync(fd) == 0;
+    int failed = errno;
+    close(fd);
+    if (written && rename(temporary.c_str(), path.c_str()) != 0) {
+        written = false;
+        failed = errno;
+    }
+    if (!written) {
+        unlink(temporary.c_str());
+        errno = failed;
+        return false;
+    }
+    // The rename reaches the disk with its folder.
+    const int folder = open(fs::path(path).parent_path().empty() ? "." : fs::path(path).parent_path().c_str(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+    return true;
 }

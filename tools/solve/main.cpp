@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "ai/score_book.h"
 #include "ai/solver.h"
 #include "tools/solve/solve_line.h"
 
@@ -34,9 +35,10 @@ const char* const Usage =
     "seventh coin in a column, or a move that completes four in a row (a\n"
     "finished game has nothing left to solve) prints the line, a space and\n"
     "\"invalid\", and the next line follows. A '\\r' ending a line is ignored.\n"
-    "An empty line is the empty board, which takes a long time to solve, as do\n"
-    "all positions with few coins: under a second from the 8th coin on,\n"
-    "minutes before.\n"
+    "An empty line is the empty board. Every position with up to 12 coins is\n"
+    "answered at once from the score book installed with the game\n"
+    "(rd/scores.book); without it, positions with few coins take long: under a\n"
+    "second from the 8th coin on, minutes before.\n"
     "\n"
     "Exit code: 0 when every line was valid, 1 when any was not.\n"
     "\n"
@@ -69,6 +71,8 @@ int main(int argc, char** argv) {
             puts("rowdrop-solve " ROWDROP_VERSION);
             return 0;
         }
+    useScoreBookFile(findScoreBookBesideProgram(),
+                     [](const char* line) { fprintf(stderr, "rowdrop-solve: %s\n", line); });
     Solver solver;
     initSolver(&solver, TableBytes);
     bool allValid = true;

@@ -1,6 +1,7 @@
 #include "tools/solve/solve_line.h"
 
 #include "ai/opening_book.h"
+#include "ai/score_book.h"
 
 PositionLine readPositionLine(std::string_view line) {
     PositionLine r;
@@ -17,12 +18,20 @@ bool analyseLine(Solver* solver, const PositionLine& line, std::string* out, con
         return true;
     }
     const Position& p = line.position;
+    const ScoreBook* scores = processScoreBook();
     PositionAnalysis a;
     BookMove book;
-    // The books know the score of the early positions: only the moves
-    // remain to be tested.
-    if (findBookMove(p, &book) && book.exact) a = analyseWithScore(solver, p, book.score, limits);
-    else a = analysePosition(solver, p, limits);
+    int score = 0;
+    // The books know the score of the early positions, the score book every
+    // move's up to its depth: at most the moves remain to be tested.
+    if (analyseFromBook(scores, p, &a)) {
+    } else if (findBookMove(p, &book) && book.exact) {
+        a = analyseWithScore(solver, p, book.score, limits);
+    } else if (scoreFromBook(scores, p, &score)) {
+        a = analyseWithScore(solver, p, score, limits);
+    } else {
+        a = analysePosition(solver, p, limits);
+    }
     if (!a.finished) return false;
     out->push_back(' ');
     out->append(std::to_string(a.score));
