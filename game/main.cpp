@@ -18,7 +18,17 @@
 #include "game/platform/folders.h"
 #include "game/ui/look.h"
 
+#ifndef ROWDROP_VERSION
+#error "ROWDROP_VERSION comes from the build (the CMake project's version)"
+#endif
+
 int main(int argc, char** argv) {
+    // Before anything looks for a display or a folder: these answer anywhere.
+    switch (entryRequest(argc, argv)) {
+    case EntryHelp: std::fputs(gameUsage().c_str(), stdout); return 0;
+    case EntryVersion: std::puts("rowdrop " ROWDROP_VERSION); return 0;
+    case EntryPlay: break;
+    }
     lobbyHost = lobbyHostFromArguments(argc, argv);
     requireDisplay();
     settleGameFolders();

@@ -40,5 +40,6 @@ configure_and_build() {
     cmake --build "$dir" -j "$jobs" "$@"
 }
 
-# What build/run/ holds: the three programs and every file the game reads.
+# What build/run/ holds: the three programs and every file the game reads,
+# with their manual pages beside it (build/man/) for an install.
 run_targets="--target rowdrop_run"

@@ -7,6 +7,10 @@
 #include "server/lobby_host.h"
 #include "server/options.h"
 
+#ifndef ROWDROP_VERSION
+#error "ROWDROP_VERSION comes from the build (the CMake project's version)"
+#endif
+
 static volatile sig_atomic_t stopRequested = 0;
 
 static void requestStop(int) { stopRequested = 1; }
@@ -20,6 +24,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         fputs(lobbyUsage().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        puts("rowdrop-lobby " ROWDROP_VERSION);
         return 0;
     }
     struct sigaction action = {};

@@ -33,6 +33,7 @@ static const char UsageFormat[] =
     "                    to %d seconds (default %d; 0: no limit); the player who\n"
     "                    takes longer loses the match\n"
     "  --help            show this text\n"
+    "  --version         show the program's name and version\n"
     "\n"
     "Connection requests over a limit are dropped unanswered. At most a quarter\n"
     "of --max-players may be in their handshake at once (with a per-address\n"
@@ -131,6 +132,10 @@ static bool readOptions(int argc, char** argv, LobbyOptions* o, std::string* err
         }
         if (arg == "--help" || arg == "-h") {
             o->help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            o->version = true;
             continue;
         }
         const NumberOption* number = nullptr;

@@ -31,6 +31,7 @@ struct LobbyOptions {
     int botDelayMs = LobbyDefaultBotDelayMs;            // their pause before accepting and before each move
     int moveSeconds = LobbyDefaultMoveSeconds;          // the move clock, 0 (off) to LobbyMaxMoveSeconds
     bool help = false;                                  // --help: show the usage text and exit
+    bool version = false;                               // --version: show the name and version and exit
 };
 
 // The text of --help, and of a bad command line after its error.
@@ -38,7 +39,7 @@ std::string lobbyUsage();
 
 // Reads "--port N", "--address A", "--max-players N", "--max-per-address N",
 // "--connect-rate R", "--bots LIST", "--bot-delay MS", "--move-time SECONDS"
-// and "--help" (each value also as "--name=value"). LIST is levels separated
+// "--help" and "--version" (each value also as "--name=value"). LIST is levels separated
 // by commas, in any case: "easy,Perfect".
 // Returns false with a message in error for anything else or a value out of
 // range, leaving *options as it was.

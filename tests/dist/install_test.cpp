@@ -1,7 +1,8 @@
 // The game as a player installs it and a host runs its lobby: cmake
 // --install of the build under test into a temporary prefix; the installed
-// files where they belong; the desktop entry and the lobby's unit checked by
-// the desktop's and systemd's own tools; and the installed game started by
+// files where they belong; the desktop entry, the AppStream metadata, the
+// manual pages and the lobby's unit checked by the desktop's, AppStream's,
+// the manual's and systemd's own tools; and the installed game started by
 // the app menu's command, from a folder that has nothing to do with it,
 // with a home folder of its own.
 #include <SDL.h>
@@ -12,7 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,6 +63,36 @@ std::vector<std::string> filesUnder(const std::string& folder) {
     return names;
 }
 
+// What a tool says about a file, on both its outputs.
+std::string toolSays(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+                     int* exitCode = nullptr) {
+    const ChildResult r = runChild(argv, env, 120);
+    if (exitCode) *exitCode = r.exitCode;
+    return r.out + r.err;
+}
+
+// A path as a manual page's source writes it (every '-' escaped).
+std::string roffPath(std::string path) {
+    for (size_t at = 0; (at = path.find('-', at)) != std::string::npos; at += 2) path.insert(at, "\\");
+    return path;
+}
+
+// Every match of one group of a pattern, in order.
+std::vector<std::string> allMatches(const std::string& text, const std::string& pattern) {
+    std::vector<std::string> found;
+    const std::regex re(pattern);
+    for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it) found.push_back((*it)[1]);
+    return found;
+}
+
+// The options a program's --help lists: the first word of every line that
+// begins with two spaces and a dash, up to a space or '='.
+std::vector<std::string> helpOptions(const std::string& program) {
+    return allMatches(runChild({program, "--help"}).out, "\n  (-[-a-z]+)");
+}
+
+const char* const Programs[] = {"rowdrop", "rowdrop-lobby", "rowdrop-solve"};
+
 // A display number no X server of this machine answers to.
 std::string missingDisplay() {
     for (int n = 200;; n++)
@@ -87,8 +123,16 @@ protected:
     }
     static std::string installedFile(const std::string& name) { return prefix + "/" + name; }
     // The command the app menu runs: the desktop entry's Exec.
-    static std::string menuCommand() {
-        return keyValue(readFile(installedFile("share/applications/rowdrop.desktop")), "Exec");
+    static std::string menuCommand() { return keyValue(readFile(desktopEntry()), "Exec"); }
+    static std::string desktopEntry() {
+        return installedFile(std::string("share/applications/") + ROWDROP_APP_ID + ".desktop");
+    }
+    static std::string metainfo() {
+        return installedFile(std::string("share/metainfo/") + ROWDROP_APP_ID + ".metainfo.xml");
+    }
+    // A manual page as installed, uncompressed.
+    static std::string manualPage(const std::string& program) {
+        return runChild({"/bin/gzip", "-dc", installedFile("share/man/man6/" + program + ".6.gz")}).out;
     }
     // A fresh folder, removed after the case; others may enter it.
     std::string folder(const char* name) {
@@ -155,7 +199,7 @@ TEST_F(Installed, EveryFileGoesWhereItBelongs) {
 }
 
 TEST_F(Installed, DesktopEntryStartsTheInstalledGameAndValidates) {
-    const std::string path = installedFile("share/applications/rowdrop.desktop");
+    const std::string path = desktopEntry();
     const std::string entry = readFile(path);
     EXPECT_EQ(keyValue(entry, "Exec"), prefix + "/bin/rowdrop");
     EXPECT_EQ(keyValue(entry, "Icon"), "rowdrop");
@@ -178,10 +222,139 @@ TEST_F(Installed, LobbyUnitRunsTheInstalledServerWithTheHostsOptions) {
         EXPECT_TRUE(contains(unit, std::string("\n") + line + "\n")) << line;
     EXPECT_TRUE(contains(readFile(installedFile("etc/default/rowdrop-lobby")), "\nROWDROP_LOBBY_OPTS="));
 
+    EXPECT_EQ(keyValue(unit, "Documentation"), "man:rowdrop-lobby(6)");
+
     if (!fileExists("/usr/bin/systemd-analyze")) GTEST_SKIP() << "no systemd-analyze here";
-    const ChildResult r = runChild({"/usr/bin/systemd-analyze", "verify", path}, {}, 120);
+    // It looks the unit's manual page up: the installed one.
+    const ChildResult r =
+        runChild({"/usr/bin/systemd-analyze", "verify", path}, {"MANPATH=" + installedFile("share/man")}, 120);
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_FALSE(contains(r.out + r.err, "rowdrop-lobby")) << r.out << r.err;
+}
+
+TEST_F(Installed, ManualPagesRenderCleanlyFollowTheHelpAndNameTheInstalledFiles) {
+    for (const char* tool : {"/usr/bin/mandoc", "/usr/bin/groff", "/usr/bin/man"})
+        ASSERT_TRUE(fileExists(tool)) << tool << ": mandoc, groff-base and man-db (scripts/packages-test) are missing";
+    const std::string scratchFolder = folder("rowdrop-man");
+    const std::string manPath = "MANPATH=" + installedFile("share/man");
+    const std::string date = allMatches(readFile(metainfo()), "<release version=\"[^\"]+\" date=\"([0-9-]+)\"").at(0);
+    for (const char* program : Programs) {
+        SCOPED_TRACE(program);
+        const std::string page = manualPage(program);
+        ASSERT_FALSE(page.empty());
+        std::string upper = program;
+        for (char& c : upper) c = static_cast<char>(toupper(c));
+        EXPECT_TRUE(contains(
+            page, ".TH " + upper + " \"6\" \"" + date + "\" \"" + program + " " + ROWDROP_VERSION + "\" \"Games\"\n"))
+            << page.substr(0, 200);
+        for (const char* section : {".SH NAME\n", ".SH SYNOPSIS\n", ".SH DESCRIPTION\n", ".SH \"SEE ALSO\"\n"})
+            EXPECT_TRUE(contains(page, section)) << section;
+        EXPECT_FALSE(contains(page, "@")) << "a name the install did not fill in";
+        // Every option of --help, as the page sets it.
+        const std::vector<std::string> options = helpOptions(installedFile(std::string("bin/") + program));
+        EXPECT_GE(options.size(), 2u);
+        for (const std::string& option : options) EXPECT_TRUE(contains(page, "\\fB" + roffPath(option))) << option;
+
+        // Clean for both formatters, and found by man under its name.
+        const std::string file = scratchFolder + "/" + program + ".6";
+        ASSERT_TRUE(writeFile(file, page));
+        int code = -1;
+        EXPECT_EQ(toolSays({"/usr/bin/mandoc", "-Tlint", file}, {}, &code), "");
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(toolSays({"/usr/bin/groff", "-ww", "-z", "-man", file}, {}, &code), "");
+        EXPECT_EQ(code, 0);
+        const ChildResult shown = runChild({"/usr/bin/man", program}, {manPath, "MANPAGER=cat", "MANWIDTH=80"}, 60);
+        EXPECT_EQ(shown.exitCode, 0) << shown.err;
+        EXPECT_EQ(shown.err, "");
+        EXPECT_TRUE(contains(shown.out, "SYNOPSIS")) << shown.out.substr(0, 400);
+    }
+    // What only the install knows: where the files went.
+    EXPECT_TRUE(contains(manualPage("rowdrop"), "\n.I " + roffPath(installedFile("share/rowdrop")) + "\n"));
+    const std::string lobby = manualPage("rowdrop-lobby");
+    EXPECT_TRUE(contains(lobby, "\n.I " + roffPath(installedFile("etc/default/rowdrop-lobby")) + "\n"));
+    EXPECT_TRUE(contains(lobby, "\n.I " + roffPath(installedFile("lib/systemd/system/rowdrop-lobby.service")) + "\n"));
+    for (const char* section : {".SH SIGNALS\n", ".SH \"EXIT STATUS\"\n"}) EXPECT_TRUE(contains(lobby, section));
+    EXPECT_TRUE(contains(manualPage("rowdrop-solve"), ".SH EXAMPLES\n"));
+}
+
+TEST_F(Installed, AppStreamMetadataValidatesAndDescribesTheInstall) {
+    ASSERT_TRUE(fileExists("/usr/bin/appstreamcli")) << "appstream (scripts/packages-test) is missing";
+    const std::string path = metainfo();
+    const std::string xml = readFile(path);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"/usr/bin/appstreamcli", "validate", "--no-net", "--pedantic", path},
+          std::vector<std::string>{"/usr/bin/appstreamcli", "validate-tree", "--no-net", prefix}}) {
+        int code = -1;
+        const std::string said = toolSays(command, {}, &code);
+        EXPECT_EQ(code, 0) << said;
+        EXPECT_TRUE(allMatches("\n" + said, "\n([EWIP]: [^\n]*)").empty()) << said;
+    }
+
+    // The id names the desktop entry, which is there.
+    EXPECT_TRUE(contains(xml, std::string("<id>") + ROWDROP_APP_ID + "</id>"));
+    EXPECT_TRUE(contains(xml, std::string("<launchable type=\"desktop-id\">") + ROWDROP_APP_ID + ".desktop<"));
+    EXPECT_TRUE(fileExists(desktopEntry()));
+    // The installed programs, and no others.
+    EXPECT_EQ(allMatches(xml, "<binary>([^<]*)</binary>"),
+              (std::vector<std::string>{std::begin(Programs), std::end(Programs)}));
+    for (const char* program : Programs)
+        EXPECT_EQ(access(installedFile(std::string("bin/") + program).c_str(), X_OK), 0);
+    // The pictures of docs/ are its screenshots.
+    std::vector<std::string> pictures;
+    for (const fs::directory_entry& entry : fs::directory_iterator(testEnv("ROWDROP_SOURCE_DIR") + "/docs"))
+        if (entry.path().extension() == ".png") pictures.push_back(entry.path().filename().string());
+    std::sort(pictures.begin(), pictures.end());
+    std::vector<std::string> shown = allMatches(xml, "<image>[^<]*/docs/([^/<]+)</image>");
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, pictures);
+    for (const char* part : {"<metadata_license>", "<project_license>", "<content_rating type=\"oars-1.1\">",
+                             "<keywords>", "<summary>", "<description>"})
+        EXPECT_TRUE(contains(xml, part)) << part;
+}
+
+// The newest release of the metadata is the project's version, and the
+// Debian changelog's newest entry is the same release on the same day.
+TEST_F(Installed, ReleasesAgreeWithTheProjectsVersion) {
+    const std::string xml = readFile(metainfo());
+    const std::vector<std::string> versions = allMatches(xml, "<release version=\"([^\"]+)\" date=");
+    const std::vector<std::string> dates = allMatches(xml, "<release version=\"[^\"]+\" date=\"([0-9-]+)\"");
+    ASSERT_FALSE(versions.empty());
+    ASSERT_EQ(dates.size(), versions.size());
+    EXPECT_EQ(versions[0], ROWDROP_VERSION);
+
+    const std::string changelog = runChild({"/bin/gzip", "-dc", installedFile("share/doc/rowdrop/changelog.gz")}).out;
+    EXPECT_EQ(allMatches(changelog, "(?:^|\n)rowdrop \\(([^)]+)\\)"), versions);
+    // " -- Name <address>  Fri, 18 Dec 2026 12:00:00 +0000" against "2026-12-18".
+    const char* const Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::vector<std::string> signedOn;
+    for (const std::string& stamp : allMatches(changelog, "\n -- [^\n]*>  ([^\n]*)")) {
+        std::istringstream in(stamp);
+        std::string weekday, month;
+        int day = 0, year = 0;
+        in >> weekday >> day >> month >> year;
+        const int m = static_cast<int>(std::find(std::begin(Months), std::end(Months), month) - std::begin(Months)) + 1;
+        char iso[16];
+        snprintf(iso, sizeof iso, "%04d-%02d-%02d", year, m, day);
+        signedOn.push_back(iso);
+    }
+    EXPECT_EQ(signedOn, dates);
+}
+
+// The copyright file carries ENet's licence, word for word as the game's
+// own notice (the about screen's) has it.
+TEST_F(Installed, CopyrightFileCarriesEnetsLicence) {
+    const std::string copyright = readFile(installedFile("share/doc/rowdrop/copyright"));
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+    EXPECT_TRUE(contains(copyright, "\nFiles: usr/share/rowdrop/LICENSE.enet.txt\nCopyright: 2002-2020 Lee Salzman\n"));
+    const std::vector<std::string> licence = allMatches(copyright, "\nLicense: Expat\n((?: [^\n]*\n?)+)");
+    ASSERT_EQ(licence.size(), 1u);
+    std::string text;
+    std::istringstream lines(licence[0]);
+    for (std::string line; std::getline(lines, line);) text += (line == " ." ? "" : line.substr(1)) + "\n";
+    const std::string notice = readFile(installedFile("share/rowdrop/LICENSE.enet.txt"));
+    const size_t body = notice.find("\n\n", notice.find("Copyright (c)"));
+    ASSERT_NE(body, std::string::npos) << notice;
+    EXPECT_EQ(text, notice.substr(body + 2));
 }
 
 TEST_F(Installed, InstallingAgainKeepsTheHostsOptions) {

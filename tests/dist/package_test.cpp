@@ -1,6 +1,6 @@
 // The Debian package as cpack makes it from the build under test: what it
-// installs where, what it asks of the system, and the files that name
-// /usr once installed.
+// installs where, what it asks of the system, the files that name /usr
+// once installed, and what lintian, Debian's own check, makes of it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,16 +48,23 @@ protected:
     static inline std::string out, deb, cpackLog;
 };
 
-TEST_F(Package, InstallsTheProgramsTheDataTheIconsAndTheLobbyService) {
+TEST_F(Package, InstallsTheProgramsTheDataTheIconsTheManualsAndTheLobbyService) {
     // "drwxr-xr-x root/root 0 2024-01-01 00:00 ./usr/bin/": the path ends each line.
     std::set<std::string> listed;
     std::istringstream lines(dpkgDeb({"--contents", deb}));
     for (std::string line; std::getline(lines, line);) listed.insert(line.substr(line.rfind(' ') + 1));
 
-    std::vector<std::string> expected = {"./usr/bin/rowdrop",
-                                         "./usr/bin/rowdrop-lobby",
-                                         "./usr/bin/rowdrop-solve",
-                                         "./usr/share/applications/rowdrop.desktop",
+    // Debian keeps its games' programs in /usr/games.
+    std::vector<std::string> expected = {"./usr/games/rowdrop",
+                                         "./usr/games/rowdrop-lobby",
+                                         "./usr/games/rowdrop-solve",
+                                         std::string("./usr/share/applications/") + ROWDROP_APP_ID + ".desktop",
+                                         std::string("./usr/share/metainfo/") + ROWDROP_APP_ID + ".metainfo.xml",
+                                         "./usr/share/man/man6/rowdrop.6.gz",
+                                         "./usr/share/man/man6/rowdrop-lobby.6.gz",
+                                         "./usr/share/man/man6/rowdrop-solve.6.gz",
+                                         "./usr/share/doc/rowdrop/copyright",
+                                         "./usr/share/doc/rowdrop/changelog.gz",
                                          "./usr/lib/systemd/system/rowdrop-lobby.service",
                                          "./etc/default/rowdrop-lobby"};
     for (const std::string& name : gameDataFiles()) expected.push_back("./usr/share/rowdrop/" + name);
@@ -72,9 +79,12 @@ TEST_F(Package, InstallsTheProgramsTheDataTheIconsAndTheLobbyService) {
     const std::string tree = out + "/tree";
     dpkgDeb({"--extract", deb, tree});
     const std::string unit = readFile(tree + "/usr/lib/systemd/system/rowdrop-lobby.service");
-    EXPECT_TRUE(contains(unit, "\nExecStart=/usr/bin/rowdrop-lobby $ROWDROP_LOBBY_OPTS\n")) << unit;
+    EXPECT_TRUE(contains(unit, "\nExecStart=/usr/games/rowdrop-lobby $ROWDROP_LOBBY_OPTS\n")) << unit;
     EXPECT_TRUE(contains(unit, "\nEnvironmentFile=-/etc/default/rowdrop-lobby\n")) << unit;
-    EXPECT_TRUE(contains(readFile(tree + "/usr/share/applications/rowdrop.desktop"), "\nExec=/usr/bin/rowdrop\n"));
+    EXPECT_TRUE(contains(readFile(tree + "/usr/share/applications/" + ROWDROP_APP_ID + ".desktop"),
+                         "\nExec=/usr/games/rowdrop\n"));
+    const std::string lobbyPage = runChild({"/bin/gzip", "-dc", tree + "/usr/share/man/man6/rowdrop-lobby.6.gz"}).out;
+    EXPECT_TRUE(contains(lobbyPage, "\n.I /etc/default/rowdrop\\-lobby\n")) << lobbyPage;
     EXPECT_TRUE(readFile(tree + "/usr/share/rowdrop/rd/splash.png") ==
                 readFile(testEnv("ROWDROP_RUN_DIR") + "/rd/splash.png"));
 }
@@ -92,7 +102,19 @@ TEST_F(Package, AsksForDebianTwelvesLibrariesAndKeepsTheHostsOptions) {
     EXPECT_EQ(dpkgDeb({"--info", deb, "conffiles"}), "/etc/default/rowdrop-lobby\n");
     // systemd hears of the unit when the package is installed.
     EXPECT_TRUE(contains(dpkgDeb({"--info", deb, "postinst"}), "systemctl daemon-reload"));
-    EXPECT_TRUE(contains(dpkgDeb({"--info", deb, "prerm"}), "systemctl stop rowdrop-lobby.service"));
+    EXPECT_TRUE(contains(dpkgDeb({"--info", deb, "prerm"}), "deb-systemd-invoke stop rowdrop-lobby.service"));
+}
+
+// No error and no warning, and no override that would hide one.
+TEST_F(Package, LintianFindsNothingToWarnOf) {
+    ASSERT_TRUE(fileExists("/usr/bin/lintian")) << "lintian (scripts/packages-test) is missing";
+    const ChildResult r =
+        runChild({"/usr/bin/lintian", "--fail-on", "error,warning", "--no-tag-display-limit", deb}, {}, 600);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_FALSE(line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) << line;
+    EXPECT_FALSE(contains(dpkgDeb({"--contents", deb}), "lintian")) << "an override ships";
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ std::string describe(const LobbyOptions& o) {
                        ", connect-rate " + std::to_string(o.connectRate) + ", bots [";
     for (ComputerLevel level : o.bots) text += std::string(computerLevelName(level)) + " ";
     text += "], bot-delay " + std::to_string(o.botDelayMs) + ", move-time " + std::to_string(o.moveSeconds) +
-            ", help " + std::to_string(o.help);
+            ", help " + std::to_string(o.help) + ", version " + std::to_string(o.version);
     return text;
 }
 
@@ -54,6 +54,12 @@ TEST(LobbyOptions, AcceptedLinesAndTheRecordTheyLeave) {
     many.moveSeconds = 2;
     LobbyOptions help;
     help.help = true;
+    LobbyOptions version;
+    version.version = true;
+    LobbyOptions both = help;
+    both.version = true;
+    LobbyOptions versionOnPort = version;
+    versionOnPort.port = 5;
     const AcceptedCase cases[] = {
         {{}, LobbyOptions{}},
         {{"--move-time", "0"}, withMoveTime(0)},
@@ -64,6 +70,9 @@ TEST(LobbyOptions, AcceptedLinesAndTheRecordTheyLeave) {
           "--bots", "easy,Perfect", "--bot-delay=0", "--move-time", "2"},
          many},
         {{"--help"}, help},
+        {{"--version"}, version},
+        {{"--port", "5", "--version"}, versionOnPort},
+        {{"--version", "--help"}, both},
     };
     EXPECT_EQ(LobbyOptions{}.moveSeconds, 180);
     for (const AcceptedCase& c : cases) {

@@ -393,6 +393,7 @@ const char* const UsageText =
     "                    to 3600 seconds (default 180; 0: no limit); the player who\n"
     "                    takes longer loses the match\n"
     "  --help            show this text\n"
+    "  --version         show the program's name and version\n"
     "\n"
     "Connection requests over a limit are dropped unanswered. At most a quarter\n"
     "of --max-players may be in their handshake at once (with a per-address\n"

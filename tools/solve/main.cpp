@@ -9,6 +9,10 @@
 #include "ai/solver.h"
 #include "tools/solve/solve_line.h"
 
+#ifndef ROWDROP_VERSION
+#error "ROWDROP_VERSION comes from the build (the CMake project's version)"
+#endif
+
 namespace {
 
 const char* const Usage =
@@ -38,7 +42,8 @@ const char* const Usage =
     "\n"
     "Exit code: 0 when every line was valid, 1 when any was not.\n"
     "\n"
-    "  --help    show this text\n";
+    "  --help       show this text\n"
+    "  --version    show the program's name and version\n";
 
 // Solving early positions takes long even with this table; more helps little.
 constexpr size_t TableBytes = size_t{64} << 20;
@@ -59,6 +64,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; i++)
         if (!strcmp(argv[i], "--help") || !strcmp(argv[i], "-h")) {
             fputs(Usage, stdout);
+            return 0;
+        }
+    for (int i = 1; i < argc; i++)
+        if (!strcmp(argv[i], "--version")) {
+            puts("rowdrop-solve " ROWDROP_VERSION);
             return 0;
         }
     useScoreBookFile(findScoreBookBesideProgram(),

@@ -8,6 +8,14 @@
 
 namespace {
 
+// argv as main gets it: the texts, then a null.
+std::vector<char*> argvOf(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
 struct ArgumentCase {
     const char* name;
     std::vector<std::string> argv;
@@ -18,9 +26,7 @@ class FindArgumentValue : public testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(FindArgumentValue, FindsTheFirstArgumentThatBeginsWithTheOption) {
     const ArgumentCase& c = GetParam();
-    std::vector<char*> argv;
-    for (const std::string& a : c.argv) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argvOf(c.argv);
     const int argc = static_cast<int>(c.argv.size());
     const char* value = findArgumentValue(argc, argv.data(), "-host=");
     if (!c.expected) {
@@ -46,6 +52,43 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentCase{"ProgramPathItselfCounts", {"-host=from-argv0", "-host=later"}, "from-argv0"},
                     ArgumentCase{"ValueKeepsFurtherEquals", {"./rowdrop", "-host==a=b"}, "=a=b"}),
     [](const testing::TestParamInfo<ArgumentCase>& info) { return std::string(info.param.name); });
+
+struct RequestCase {
+    const char* name;
+    std::vector<std::string> argv;
+    EntryRequest expected;
+};
+
+class EntryRequests : public testing::TestWithParam<RequestCase> {};
+
+TEST_P(EntryRequests, OnlyAWholeHelpOrVersionAfterTheProgramAsksForText) {
+    const RequestCase& c = GetParam();
+    std::vector<char*> argv = argvOf(c.argv);
+    EXPECT_EQ(entryRequest(static_cast<int>(c.argv.size()), argv.data()), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EntryRequests,
+    testing::Values(RequestCase{"NoArguments", {"./rowdrop"}, EntryPlay}, RequestCase{"NothingAtAll", {}, EntryPlay},
+                    RequestCase{"Help", {"./rowdrop", "--help"}, EntryHelp},
+                    RequestCase{"Version", {"./rowdrop", "--version"}, EntryVersion},
+                    RequestCase{"AfterTheHost", {"./rowdrop", "-host=lobby", "--version"}, EntryVersion},
+                    RequestCase{"HelpWinsOverVersion", {"./rowdrop", "--version", "--help"}, EntryHelp},
+                    RequestCase{"ShortFormIsNotHelp", {"./rowdrop", "-h"}, EntryPlay},
+                    RequestCase{"HostNamedLikeAnOption", {"./rowdrop", "-host=--help"}, EntryPlay},
+                    RequestCase{"LongerWord", {"./rowdrop", "--helpme", "--version=2"}, EntryPlay},
+                    RequestCase{"CaseMatters", {"./rowdrop", "--HELP"}, EntryPlay},
+                    RequestCase{"ProgramPathDoesNotCount", {"--version"}, EntryPlay}),
+    [](const testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
+
+TEST(GameUsage, NamesTheBuildsDefaultHostAndEveryOption) {
+    const std::string usage = gameUsage();
+    EXPECT_EQ(usage.rfind("Usage: rowdrop [-host=NAME[:PORT]]\n", 0), 0u) << usage;
+    for (const std::string& part :
+         {std::string("(default\n                     ") + ROWDROP_DEFAULT_LOBBY_HOST + ", port 42069)\n",
+          std::string("\n  --help  "), std::string("\n  --version  "), std::string("exits with code 251")})
+        EXPECT_NE(usage.find(part), std::string::npos) << part;
+}
 
 TEST(FileUrl, EncodesEveryByteThatCouldChangeTheUrl) {
     EXPECT_EQ(fileUrl("/home/player/rowdrop/LICENSE.enet.txt"), "file:///home/player/rowdrop/LICENSE.enet.txt");

@@ -112,7 +112,7 @@ TEST_F(SolveTool, ExitCodeSaysWhetherAnyLineWasInvalid) {
 TEST_F(SolveTool, HelpSaysHowToUseIt) {
     const ChildResult r = runChild({solvePath(), "--help"}, {}, 20);
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* words : {"4453", "standard input", "invalid", "Exit code", "1 when any", "-"})
+    for (const char* words : {"4453", "standard input", "invalid", "Exit code", "1 when any", "-", "--version"})
         EXPECT_NE(r.out.find(words), std::string::npos) << words;
 }
 
